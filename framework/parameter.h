@@ -1,0 +1,36 @@
+// Parameter descriptors and the mappings between normalised (host, 0..1) and plain values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mpc {
+
+enum class ParamKind : int32_t { Float = 0, Int = 1, Bool = 2, Choice = 3 };
+
+struct Parameter {
+    ParamKind kind = ParamKind::Float;
+    std::string id;
+    std::string name;
+    std::string unit;
+    float min = 0.0f;
+    float max = 1.0f;
+    float defaultValue = 0.0f;
+    float skew = 1.0f;
+    bool log = false;
+    int32_t decimals = 2;
+    bool automatable = true;
+    std::vector<std::string> choices;
+
+    // Real-time safe: no allocation.
+    float toPlain(float normalized) const;
+    float toNormalized(float plain) const;
+    // Allocates: dispatcher thread only.
+    std::string formatValue(float plain) const;
+};
+
+Parameter makeChoiceParameter(const char* id, const char* name, std::vector<std::string> labels,
+                              int32_t defaultIndex);
+
+}  // namespace mpc

@@ -1,0 +1,165 @@
+// mpc::Plugin: the framework base class of every effect. It owns the parameters and their value
+// cells, the factory programs, the event queues and the buffers handed to the host; the host
+// binding (entry, dispatcher, frame) works on it, and an effect fills its identity and replaces
+// the engine slots.
+//
+// Members are public: the host binding's free functions, the framework's own operations and the
+// tests read them directly. An effect writes the identity members in its constructor only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midi_event.h"
+#include "parameter.h"
+#include "process_context.h"
+#include "program.h"
+#include "vst_abi.h"
+
+namespace mpc {
+
+// The block passed to audioMasterProcessEvents: a VstEvents header with room for every queued
+// event, laid out so the host can read it as a VstEvents.
+struct SendEventList {
+    int32_t numEvents;
+    intptr_t reserved;
+    VstEvent* events[kMaxEvents];
+};
+static_assert(offsetof(SendEventList, events) == offsetof(VstEvents, events),
+              "SendEventList must read as a VstEvents");
+
+// The plug-in's own view of its MPE zone settings.
+struct MpeSettings {
+    bool enabled = false;
+    bool upperZone = false;
+    int32_t memberChannels = 0;
+    int32_t pitchBendRange = 0;
+};
+
+// Result of getChunk: bytes owned by the plug-in, valid until the next getChunk or effClose.
+struct ChunkView {
+    const uint8_t* data;
+    uint32_t size;
+};
+
+class Plugin {
+public:
+    Plugin();
+    virtual ~Plugin();
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    // --- Engine slots ---------------------------------------------------------------------------
+    // Called by resume (dispatcher thread) and by the frame before a block (audio thread) whenever
+    // the sample rate or block size changed. May not allocate when called from the frame.
+    virtual void prepare(double sampleRate, int32_t maxBlockSize);
+    // Called by resume, by the frame when a reset was requested, and by an effect's own prepare.
+    // Audio thread or dispatcher thread; must not allocate.
+    virtual void reset();
+    // Called by the frame once per block on the audio thread. Must not allocate, lock or block.
+    virtual void process(ProcessContext& context) = 0;
+    // Called by the frame after every process on the audio thread; every output sample is scaled
+    // by the result unless it is exactly 1.0. Must be cheap and real-time safe.
+    virtual float outputScale();
+    // Called after every cell write, on whichever thread wrote (audio thread included for the
+    // host's setParameter). Must not allocate or lock.
+    virtual void parameterChanged(int32_t index, float plainValue);
+    // Called by getChunk on the dispatcher thread; appends the effect's own state. May allocate.
+    virtual void saveExtraState(std::vector<uint8_t>& out);
+    // Called by setChunk on the dispatcher thread with the chunk's non-empty extra block, which
+    // lies inside the host's bytes. May allocate.
+    virtual void loadExtraState(const uint8_t* data, uint32_t size);
+    // Called by displayText on the dispatcher thread; return true when text holds the display
+    // text of the parameter. May allocate.
+    virtual bool formatParameterValue(int32_t index, std::string& text, float plainValue);
+
+    // --- Lifecycle (Parameters, programs, frame, state: see the matching .cpp files) -------------
+    void resume();
+
+    // Parameters and the value store.
+    int32_t addParameter(const Parameter& p);
+    int32_t numParams() const { return static_cast<int32_t>(params.size()); }
+    float plainValue(int32_t index) const;
+    float cellValue(int32_t index) const;
+    // The one way a cell changes: NaN is refused, anything else clamped to 0..1, stored, and
+    // parameterChanged is told. Returns false when the value was refused.
+    bool writeCell(int32_t index, float normalized);
+    void setParameterNormalized(int32_t index, float normalized);
+    void setParameterPlain(int32_t index, float plain);
+    std::string displayText(int32_t index);
+
+    // Programs.
+    void addProgram(const char* programName, const ParamSetting* settings, int32_t count);
+    void selectProgram(int32_t index);
+    int32_t numPrograms() const { return static_cast<int32_t>(programs.size()); }
+    // Name of the current program; "Default" without programs, empty when out of range.
+    std::string currentProgramName() const;
+    // Name of program index, or false for an invalid index.
+    bool programName(int32_t index, std::string& out) const;
+    uint8_t programLockMask() const;
+    bool isLocked(int32_t index, uint8_t mask) const;
+
+    // Block-processing frame (audio thread).
+    void processBlock(float** inputs, float** outputs, int32_t numFrames);
+
+    // MIDI intake and MPE exchange.
+    void queueInputEvents(const VstEvents* events);
+    int32_t exchangeMpeSettings(int32_t operation, void* record);
+    MpeSettings readMpeSettings() const;
+    void writeMpeSettings(const MpeSettings& settings);
+    void automateParameter(int32_t index, float plain);
+
+    // State chunk.
+    ChunkView getChunk();
+    int32_t setChunk(const void* data, intptr_t size);
+
+    // Descriptor and bulk exchange ('MPcs').
+    intptr_t extendedRequest(int32_t selector, void* ptr);
+    void writeDescriptor();
+
+    // Host callback, skipped while the callback or the effect record is unknown.
+    intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+
+    // --- Members, in declaration order ------------------------------------------------------------
+    AEffect* effect = nullptr;
+    audioMasterCallback audioMaster = nullptr;
+    const char* name = "";
+    const char* vendor = "";
+    int32_t uniqueId = 0;
+    int32_t version = 0;
+    bool isInstrument = false;
+    int32_t numInputs = 2;
+    int32_t numOutputs = 2;
+    bool receivesMidi = false;
+    bool sendsMidi = false;
+    int32_t initialDelay = 0;
+    int32_t tailSize = 0;
+    std::vector<Parameter> params;
+    std::vector<std::atomic<float>*> paramValues;
+    std::vector<Program> programs;
+    int32_t lockSwitchA = -1;
+    int32_t mpeSwitch = -1;
+    int32_t mpeZone = -1;
+    int32_t mpeMemberChannels = -1;
+    int32_t mpePitchBendRange = -1;
+    int32_t lockSwitchB = -1;
+    std::vector<uint8_t> lockMasks;
+    int32_t currentProgram = 0;
+    double hostSampleRate = 44100.0;
+    int32_t maxBlockSize = 128;
+    bool prepared = false;
+    std::atomic<bool> resetPending{false};
+    std::vector<uint8_t> chunkBuffer;
+    std::string descriptorText;
+    MidiEvent inputEvents[kMaxEvents] = {};
+    int32_t inputEventCount = 0;
+    MidiEvent outputEvents[kMaxEvents] = {};
+    VstMidiEvent sendMidiEvents[kMaxEvents];
+    VstEvent* sendEventPointers[kMaxEvents];
+    SendEventList sendEventList;
+    int32_t outputEventCount = 0;
+};
+
+}  // namespace mpc
