@@ -1,9 +1,100 @@
-// The state chunk.
+// The state chunk: every parameter keyed by its id, then the effect's own extra block. The host's
+// bytes are untrusted: every field is checked against the byte count before it is read.
+#include <cmath>
+#include <cstring>
+
+#include "little_endian.h"
 #include "plugin.h"
 
 namespace mpc {
+namespace {
 
-ChunkView Plugin::getChunk() { return ChunkView{chunkBuffer.data(), 0}; }
-int32_t Plugin::setChunk(const void*, intptr_t) { return 0; }
+constexpr uint8_t kMagic[4] = {'M', 'P', 'C', 'P'};
+constexpr uint32_t kWrittenVersion = 2;
+constexpr uint32_t kFirstVersionWithCandidate = 2;
+constexpr std::size_t kHeaderSize = 12;
+constexpr std::size_t kMaxIdLength = 255;
+// Relative tolerance of the candidate test: loose enough for the float32 rounding of the
+// plain <-> normalised mappings, tight enough to catch a changed range or curve.
+constexpr float kCandidateTolerance = 1e-4f;
+
+// The stored normalised value is used when it still maps to the stored plain value; it keeps the
+// round trip exact where plain -> normalised would round.
+bool candidateFits(const Parameter& p, float candidate, float plain) {
+    if (!(candidate >= 0.0f && candidate <= 1.0f)) return false;
+    return std::fabs(p.toPlain(candidate) - plain) <= (std::fabs(plain) + 1.0f) * kCandidateTolerance;
+}
+
+}  // namespace
+
+ChunkView Plugin::getChunk() {
+    chunkBuffer.assign(kMagic, kMagic + sizeof kMagic);  // clears, keeps the capacity
+    appendU32(chunkBuffer, kWrittenVersion);
+    appendU32(chunkBuffer, static_cast<uint32_t>(numParams()));
+    for (int32_t i = 0; i < numParams(); ++i) {
+        const std::string& id = params[static_cast<std::size_t>(i)].id;
+        const std::size_t length = id.size() < kMaxIdLength ? id.size() : kMaxIdLength;
+        chunkBuffer.push_back(static_cast<uint8_t>(length));
+        chunkBuffer.insert(chunkBuffer.end(), id.begin(), id.begin() + static_cast<std::ptrdiff_t>(length));
+        appendF32(chunkBuffer, plainValue(i));
+        appendF32(chunkBuffer, cellValue(i));
+    }
+    std::vector<uint8_t> extra;
+    saveExtraState(extra);
+    appendU32(chunkBuffer, static_cast<uint32_t>(extra.size()));
+    chunkBuffer.insert(chunkBuffer.end(), extra.begin(), extra.end());
+    return ChunkView{chunkBuffer.data(), static_cast<uint32_t>(chunkBuffer.size())};
+}
+
+int32_t Plugin::setChunk(const void* data, intptr_t byteCount) {
+    // A negative count from the host is as unusable as a short one.
+    if (data == nullptr || byteCount < static_cast<intptr_t>(kHeaderSize)) return 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return 0;
+    // 64-bit positions: no sum of a position and a field length can wrap on a 32-bit target.
+    const uint64_t size = static_cast<uint64_t>(byteCount);
+    const uint32_t chunkVersion = readU32(bytes + 4);
+    const uint32_t count = readU32(bytes + 8);
+    const bool hasCandidate = chunkVersion >= kFirstVersionWithCandidate;
+    const uint8_t mask = programLockMask();
+
+    uint64_t pos = kHeaderSize;
+    for (uint32_t record = 0; record < count; ++record) {
+        if (pos >= size) return 0;
+        const uint64_t idLength = bytes[pos];
+        const uint64_t idStart = pos + 1;
+        const uint64_t plainAt = idStart + idLength;
+        const uint64_t end = plainAt + 4 + (hasCandidate ? 4 : 0);
+        if (end > size) return 0;
+        pos = end;
+
+        int32_t index = -1;
+        for (int32_t i = 0; i < numParams(); ++i) {
+            const std::string& id = params[static_cast<std::size_t>(i)].id;
+            if (id.size() == idLength && std::memcmp(id.data(), bytes + idStart, idLength) == 0) {
+                index = i;
+                break;
+            }
+        }
+        if (index < 0 || (mask != 0 && isLocked(index, mask))) continue;
+
+        const Parameter& p = params[static_cast<std::size_t>(index)];
+        const float plain = readF32(bytes + plainAt);
+        // A NaN plain value has no usable candidate either: the cell keeps its value, whatever
+        // the kind (a switch would otherwise map NaN to off).
+        if (std::isnan(plain)) continue;
+        const bool useCandidate = hasCandidate && candidateFits(p, readF32(bytes + plainAt + 4), plain);
+        writeCell(index, useCandidate ? readF32(bytes + plainAt + 4) : p.toNormalized(plain));
+    }
+
+    // The extra block is optional: missing, empty or cut short, it is skipped.
+    if (size - pos >= 4) {
+        const uint32_t extraLength = readU32(bytes + pos);
+        if (extraLength != 0 && size - pos - 4 >= extraLength)
+            loadExtraState(bytes + pos + 4, extraLength);
+    }
+    resetPending.store(true, std::memory_order_release);
+    return 1;
+}
 
 }  // namespace mpc

@@ -1,9 +1,182 @@
-// The 'MPcs' descriptor JSON and bulk value exchange.
+// The 'MPcs' requests: the descriptor JSON (selector 1) and the bulk set and get of plain values
+// (selectors 2 and 3). Numbers are written in the C locale so the text stays valid JSON in a host
+// running with a decimal-comma locale.
+#include <cstring>
+
+#include "c_locale_text.h"
+#include "json_text.h"
 #include "plugin.h"
 
 namespace mpc {
+namespace {
 
-intptr_t Plugin::extendedRequest(int32_t, void*) { return 0; }
-void Plugin::writeDescriptor() {}
+constexpr int32_t kSelectorDescriptor = 1;
+constexpr int32_t kSelectorSetPlain = 2;
+constexpr int32_t kSelectorGetPlain = 3;
+
+// Starts a member: a comma unless it is the first of its object, then the key and the colon.
+// Keys are fixed texts and never need escaping.
+void key(std::string& out, const char* name, bool first = false) {
+    if (!first) out += ',';
+    out += '"';
+    out += name;
+    out += "\":";
+}
+
+void number(std::string& out, double value) { out += formatShortest9(value); }
+
+void boolean(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+const char* kindText(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::Int: return "int";
+        case ParamKind::Bool: return "bool";
+        case ParamKind::Choice: return "choice";
+        case ParamKind::Float:
+        default: return "float";
+    }
+}
+
+void appendParameter(std::string& out, int32_t index, const Parameter& p) {
+    out += '{';
+    key(out, "index", true);
+    number(out, index);
+    key(out, "id");
+    appendJsonString(out, p.id);
+    key(out, "name");
+    appendJsonString(out, p.name);
+    key(out, "unit");
+    appendJsonString(out, p.unit);
+    key(out, "kind");
+    appendJsonString(out, kindText(p.kind), std::strlen(kindText(p.kind)));
+    key(out, "min");
+    number(out, p.min);
+    key(out, "max");
+    number(out, p.max);
+    key(out, "default");
+    number(out, p.defaultValue);
+    key(out, "skew");
+    number(out, p.skew);
+    key(out, "log");
+    boolean(out, p.log);
+    key(out, "decimals");
+    number(out, p.decimals);
+    key(out, "choices");
+    out += '[';
+    // Only a choice parameter lists its labels.
+    if (p.kind == ParamKind::Choice) {
+        for (std::size_t k = 0; k < p.choices.size(); ++k) {
+            if (k != 0) out += ',';
+            appendJsonString(out, p.choices[k]);
+        }
+    }
+    out += "]}";
+}
+
+void appendProgram(std::string& out, const Program& program) {
+    out += '{';
+    key(out, "name", true);
+    appendJsonString(out, program.name);
+    key(out, "values");
+    out += '[';
+    for (std::size_t k = 0; k < program.values.size(); ++k) {
+        if (k != 0) out += ',';
+        number(out, program.values[k]);
+    }
+    out += "]}";
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, const char* text, std::size_t length) {
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t k = 0; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    out += '"';
+}
+
+void Plugin::writeDescriptor() {
+    std::string& out = descriptorText;
+    out.clear();
+    out += '{';
+    key(out, "sdkTools", true);
+    number(out, 1);
+    key(out, "name");
+    appendJsonString(out, name, std::strlen(name));
+    key(out, "vendor");
+    appendJsonString(out, vendor, std::strlen(vendor));
+    key(out, "uniqueId");
+    out += std::to_string(static_cast<uint32_t>(uniqueId));
+    key(out, "version");
+    number(out, version);
+    key(out, "isInstrument");
+    boolean(out, isInstrument);
+    key(out, "mpe");
+    boolean(out, mpeSwitch >= 0);
+    key(out, "numInputs");
+    number(out, numInputs);
+    key(out, "numOutputs");
+    number(out, numOutputs);
+    key(out, "params");
+    out += '[';
+    for (int32_t i = 0; i < numParams(); ++i) {
+        if (i != 0) out += ',';
+        appendParameter(out, i, params[static_cast<std::size_t>(i)]);
+    }
+    out += ']';
+    key(out, "programs");
+    out += '[';
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        if (k != 0) out += ',';
+        appendProgram(out, programs[k]);
+    }
+    out += "]}";
+}
+
+intptr_t Plugin::extendedRequest(int32_t selector, void* ptr) {
+    if (ptr == nullptr) return 0;
+    // The host's value blocks carry no promise of alignment: fields are copied byte-wise.
+    auto* bytes = static_cast<uint8_t*>(ptr);
+    switch (selector) {
+        case kSelectorDescriptor: {
+            writeDescriptor();
+            char* text = &descriptorText[0];
+            std::memcpy(ptr, &text, sizeof text);
+            return static_cast<int32_t>(descriptorText.size());
+        }
+        case kSelectorSetPlain: {
+            int32_t count;
+            std::memcpy(&count, bytes, sizeof count);
+            if (count != numParams()) return 0;
+            for (int32_t i = 0; i < count; ++i) {
+                float plain;
+                std::memcpy(&plain, bytes + 4 + 4 * static_cast<std::size_t>(i), sizeof plain);
+                writeCell(i, params[static_cast<std::size_t>(i)].toNormalized(plain));
+            }
+            resetPending.store(true, std::memory_order_release);
+            return count;
+        }
+        case kSelectorGetPlain:
+            for (int32_t i = 0; i < numParams(); ++i) {
+                const float plain = plainValue(i);
+                std::memcpy(bytes + 4 * static_cast<std::size_t>(i), &plain, sizeof plain);
+            }
+            return numParams();
+        default:
+            return 0;
+    }
+}
 
 }  // namespace mpc
