@@ -35,7 +35,7 @@ MpeRecord setRequest(int32_t enabled, int32_t zone, int32_t first, int32_t last,
 
 // A record filled with a pattern, to see what an operation writes and what it leaves.
 MpeRecord patterned() {
-    MpeRecord r = zeroed();
+    MpeRecord r;
     std::memset(&r, 0x5A, sizeof r);
     r.size = 64;
     return r;
