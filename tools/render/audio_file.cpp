@@ -1,0 +1,125 @@
+#include "audio_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "render_error.h"
+
+namespace render {
+
+namespace {
+
+// The temporary file being written, for the interrupt handler: Ctrl-C must not leave it behind.
+char pendingPath[4096] = {};
+
+void removePendingAndExit(int signal) {
+    if (pendingPath[0] != '\0') unlink(pendingPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void watchInterrupts(const std::string& path) {
+    std::snprintf(pendingPath, sizeof pendingPath, "%s", path.c_str());
+    std::signal(SIGINT, removePendingAndExit);
+    std::signal(SIGTERM, removePendingAndExit);
+    std::signal(SIGHUP, removePendingAndExit);
+}
+
+void stopWatching() { pendingPath[0] = '\0'; }
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+AudioReader::AudioReader(const std::string& path) : path_(path) {
+    // libsndfile reports a missing file and a file it cannot decode alike; tell them apart.
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) throw RenderError("cannot read " + quoted(path) + ": " + std::strerror(errno));
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(fd);
+        throw RenderError("cannot read " + quoted(path) + ": it is a directory");
+    }
+    file_ = sf_open_fd(fd, SFM_READ, &info_, SF_TRUE);
+    if (file_ == nullptr)
+        throw RenderError(quoted(path) + " is not an audio file we can read (" +
+                          sf_strerror(nullptr) + ")");
+    if (info_.channels > 2) {
+        sf_close(file_);
+        throw RenderError(quoted(path) + " has " + std::to_string(info_.channels) +
+                          " channels: only mono and stereo files are rendered");
+    }
+}
+
+AudioReader::~AudioReader() { sf_close(file_); }
+
+int64_t AudioReader::read(float* interleaved, int64_t count) {
+    const sf_count_t got = sf_readf_float(file_, interleaved, count);
+    if (got < count && sf_error(file_) != SF_ERR_NO_ERROR)
+        throw RenderError("reading " + quoted(path_) + " failed: " + sf_strerror(file_));
+    return got;
+}
+
+AudioWriter::AudioWriter(const std::string& target, int channels, int sampleRate,
+                         SampleFormat format)
+    : target_(target) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string pattern = dir + "." + base + ".part-XXXXXX";
+    const int fd = mkstemp(&pattern[0]);
+    if (fd < 0) throw RenderError("cannot write " + quoted(target) + ": " + std::strerror(errno));
+    temporary_ = pattern;
+    watchInterrupts(temporary_);
+    // mkstemp makes the file private; the result should get the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = SF_FORMAT_WAV | (format == SampleFormat::Pcm24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (file_ == nullptr) {
+        const std::string why = sf_strerror(nullptr);  // libsndfile has closed fd
+        discard();
+        throw RenderError("cannot write " + quoted(target) + ": " + why);
+    }
+    // Integer samples beyond full scale are clipped rather than wrapped around.
+    if (format == SampleFormat::Pcm24) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+AudioWriter::~AudioWriter() {
+    if (!committed_) discard();
+}
+
+void AudioWriter::write(const float* interleaved, int64_t count) {
+    if (sf_writef_float(file_, interleaved, count) != count)
+        throw RenderError("writing " + quoted(target_) + " failed: " + sf_strerror(file_));
+}
+
+void AudioWriter::commit() {
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) throw RenderError("writing " + quoted(target_) + " failed");
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        throw RenderError("cannot write " + quoted(target_) + ": " + std::strerror(errno));
+    committed_ = true;
+    stopWatching();
+}
+
+void AudioWriter::discard() {
+    if (file_ != nullptr) sf_close(file_);
+    file_ = nullptr;
+    unlink(temporary_.c_str());
+    stopWatching();
+}
+
+}  // namespace render

@@ -1,0 +1,56 @@
+// Audio files through libsndfile: any format it reads, mono or stereo; WAV out, written to a
+// temporary file beside the target and renamed only when complete.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+
+namespace render {
+
+class AudioReader {
+public:
+    // Throws RenderError when the file is missing, unreadable, not audio or not mono/stereo.
+    explicit AudioReader(const std::string& path);
+    ~AudioReader();
+    AudioReader(const AudioReader&) = delete;
+    AudioReader& operator=(const AudioReader&) = delete;
+
+    int channels() const { return info_.channels; }
+    int sampleRate() const { return info_.samplerate; }
+    int64_t frames() const { return info_.frames; }
+    // Reads up to count interleaved frames; returns how many were read (0 at the end).
+    int64_t read(float* interleaved, int64_t count);
+
+private:
+    std::string path_;
+    SF_INFO info_{};
+    SNDFILE* file_ = nullptr;
+};
+
+enum class SampleFormat { Float32, Pcm24 };
+
+class AudioWriter {
+public:
+    // Creates the temporary file beside target; throws RenderError when it cannot.
+    AudioWriter(const std::string& target, int channels, int sampleRate, SampleFormat format);
+    // Removes the temporary file unless commit() succeeded.
+    ~AudioWriter();
+    AudioWriter(const AudioWriter&) = delete;
+    AudioWriter& operator=(const AudioWriter&) = delete;
+
+    void write(const float* interleaved, int64_t count);
+    // Closes the file and renames it to the target.
+    void commit();
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string temporary_;
+    SNDFILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+}  // namespace render

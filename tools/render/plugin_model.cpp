@@ -1,0 +1,102 @@
+#include "plugin_model.h"
+
+#include <cstring>
+
+#include "json_value.h"
+#include "render_error.h"
+
+namespace render {
+
+namespace {
+
+// The host platform's vendor request: selector 1 returns the descriptor as JSON text.
+constexpr int32_t kDescriptorRequest = fourCharCode("MPcs");
+constexpr intptr_t kDescriptorSelector = 1;
+
+ParamInfo paramFromJson(const JsonValue& p, int index) {
+    ParamInfo info;
+    info.index = index;
+    info.id = p["id"].text;
+    info.name = p["name"].text;
+    info.unit = p["unit"].text;
+    info.described = true;
+    info.kind = p["kind"].text;
+    info.min = p["min"].number;
+    info.max = p["max"].number;
+    info.defaultValue = p["default"].number;
+    for (const JsonValue& label : p["choices"].items) info.choices.push_back(label.text);
+    return info;
+}
+
+// True when the plug-in answered the descriptor request with text we could read.
+bool readDescriptor(vhost::Instance& instance, PluginModel& model) {
+    char* text = nullptr;
+    const intptr_t length =
+        instance.dispatch(effVendorSpecific, kDescriptorRequest, kDescriptorSelector, &text);
+    if (length <= 0 || text == nullptr) return false;
+    JsonValue doc;
+    try {
+        doc = parseJson(std::string(text, static_cast<size_t>(length)));
+    } catch (const std::runtime_error&) {
+        return false;  // not our kind of answer: fall back to the standard opcodes
+    }
+    const JsonValue& params = doc["params"];
+    if (params.type != JsonValue::Type::Array ||
+        static_cast<int32_t>(params.items.size()) != instance.effect()->numParams)
+        return false;
+    model.described = true;
+    model.name = doc["name"].text;
+    model.vendor = doc["vendor"].text;
+    for (size_t i = 0; i < params.items.size(); ++i)
+        model.params.push_back(paramFromJson(params.items[i], static_cast<int>(i)));
+    for (const JsonValue& p : doc["programs"].items) {
+        ProgramInfo program{p["name"].text, {}};
+        for (const JsonValue& v : p["values"].items) program.values.push_back(v.number);
+        model.programs.push_back(program);
+    }
+    return true;
+}
+
+void readStandardNames(vhost::Instance& instance, PluginModel& model) {
+    model.name = dispatchText(instance, effGetEffectName);
+    model.vendor = dispatchText(instance, effGetVendorString);
+    const AEffect& effect = *instance.effect();
+    for (int32_t i = 0; i < effect.numParams; ++i) {
+        ParamInfo info;
+        info.index = i;
+        info.name = dispatchText(instance, effGetParamName, i);
+        info.id = info.name;
+        info.unit = dispatchText(instance, effGetParamLabel, i);
+        model.params.push_back(info);
+    }
+    for (int32_t i = 0; i < effect.numPrograms; ++i)
+        model.programs.push_back({dispatchText(instance, effGetProgramNameIndexed, i), {}});
+}
+
+}  // namespace
+
+std::string dispatchText(vhost::Instance& instance, int32_t opcode, int32_t index) {
+    // The interface passes no buffer size and plug-ins write past the nominal limits.
+    char buffer[512] = {};
+    instance.dispatch(opcode, index, 0, buffer);
+    buffer[sizeof buffer - 1] = '\0';
+    return buffer;
+}
+
+LoadedPlugin::LoadedPlugin(const std::string& path) : path_(path), library_(path) {
+    if (!library_.ok()) throw RenderError("cannot load plug-in: " + library_.error());
+    instance_.recordCalls = false;  // a long render would otherwise keep every host call
+    if (!instance_.open(library_.entry()))
+        throw RenderError("plug-in " + path + " did not return a VST 2.x effect record");
+    const AEffect& effect = *instance_.effect();
+    if (effect.numInputs < 1 || effect.numOutputs < 1)
+        throw RenderError("plug-in " + path + " has " + std::to_string(effect.numInputs) +
+                          " inputs and " + std::to_string(effect.numOutputs) +
+                          " outputs: not an audio effect");
+    if (effect.processReplacing == nullptr || (effect.flags & effFlagsCanReplacing) == 0)
+        throw RenderError("plug-in " + path + " offers no processReplacing");
+    instance_.dispatch(effOpen);
+    if (!readDescriptor(instance_, model_)) readStandardNames(instance_, model_);
+}
+
+}  // namespace render

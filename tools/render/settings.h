@@ -1,0 +1,26 @@
+// Choosing a program and setting parameters the way a user writes them: a program by number or
+// name, a parameter by id with a plain value ("sub1=70", "mode=Tight", "filter=900").
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugin_model.h"
+
+namespace render {
+
+// Throws RenderError for an unknown program.
+void selectProgram(LoadedPlugin& plugin, const std::string& which);
+
+// Throws RenderError for a malformed assignment, an unknown id or a value the parameter cannot take.
+void setParameter(LoadedPlugin& plugin, const std::string& assignment);
+
+// A plain value as a user would write it back: a choice's label, on/off, or the number.
+std::string plainText(const ParamInfo& param, double value);
+
+// The parameters a program sets away from their defaults, in parameter order.
+std::vector<std::pair<const ParamInfo*, double>> programChanges(const PluginModel& model,
+                                                                const ProgramInfo& program);
+
+}  // namespace render
