@@ -1,18 +1,158 @@
 #include "velmorax.h"
 
+#include <cmath>
+
+namespace {
+
+// Voice ratios stay where the voice's splice distances are designed to work.
+constexpr float kMinRatio = 0.2f;
+constexpr float kMaxRatio = 5.0f;
+constexpr float kGateThreshold = 0.0025f;  // envelope level above which the wet path opens
+constexpr float kSilenceFloor = 1e-20f;    // filter output below this counts as silence
+
+float limitRatio(float ratio) {
+    if (ratio > kMaxRatio) ratio = kMaxRatio;
+    if (ratio < kMinRatio) ratio = kMinRatio;
+    return ratio;
+}
+
+// Coefficient of a one-pole smoother with time constant seconds.
+float onePole(float sampleRate, float seconds) { return std::exp(-1.0f / (sampleRate * seconds)); }
+
+bool choiceIsSecond(float plain) { return std::lround(plain) == 1; }
+
+// A non-finite host sample would stay in the rings, the envelope and the filter state and
+// silence the wet path until the next reset; it enters them as silence instead.
+float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
+
+}  // namespace
+
 Velmorax::Velmorax() {
     name = "Velmorax";
     vendor = "KAVO318";
     uniqueId = fourCharCode("Vlmx");
     version = 2000;
+    isInstrument = false;
     numInputs = 2;
     numOutputs = 2;
+    initialDelay = 0;
     tailSize = 4096;
+
+    addParameterTable();
+    checkParameterCount(numParams());
+    addFactoryPrograms();
 }
 
-void Velmorax::prepare(double, int32_t) {}
-void Velmorax::reset() {}
-void Velmorax::process(mpc::ProcessContext&) {}
+void Velmorax::updateVoices() {
+    const float cents = plainValue(kDetune);
+    const float down = std::exp2(cents / -1200.0f);
+    const float up = std::exp2(cents / 1200.0f);
+    const bool tight = std::lround(plainValue(kMode)) > 0;
+    const float ratios[4] = {
+        0.25f * down,
+        (choiceIsSecond(plainValue(kDownInterval)) ? 0.75f : 0.5f) * down,
+        (choiceIsSecond(plainValue(kUpInterval)) ? 1.5f : 2.0f) * up,
+        4.0f * up,
+    };
+    for (int v = 0; v < 4; ++v) {
+        voices[v].ratio = limitRatio(ratios[v]);
+        voices[v].tight = tight;
+    }
+}
+
+// 1.5 * (p / 100)^1.5: the same curve for the dry level and the four voice levels.
+float Velmorax::levelTarget(int32_t index) const {
+    const float a = plainValue(index) * 0.01f;
+    return a * std::sqrt(a) * 1.5f;
+}
+
+// Second-order low-pass, quality factor 0.7071, in single precision. The state is kept, so a
+// moving cutoff does not click.
+void Velmorax::designLowPass(float cutoff) {
+    lastCutoff = cutoff;
+    const float limit = 0.45f * sampleRate;
+    const float f = limit < cutoff ? limit : cutoff;
+    const float omega = f * 6.2831855f / sampleRate;
+    const float cs = std::cos(omega);
+    const float alpha = std::sin(omega) / 1.4142f;
+    const float a0 = 1.0f + alpha;
+    b0 = (1.0f - cs) * 0.5f / a0;
+    b1 = (1.0f - cs) / a0;
+    b2 = (1.0f - cs) * 0.5f / a0;
+    a1 = -2.0f * cs / a0;
+    a2 = (1.0f - alpha) / a0;
+}
+
+void Velmorax::prepare(double rate, int32_t) {
+    sampleRate = static_cast<float>(rate);
+    for (PitchVoice& voice : voices) voice.clear();
+    updateVoices();
+    reset();  // clears the voices again, now with the tight flags just set
+}
+
+void Velmorax::reset() {
+    for (PitchVoice& voice : voices) voice.clear();
+    z1 = z2 = 0.0f;
+    lastCutoff = -1.0f;  // the next block redesigns the filter
+    envelope = 0.0f;
+    gate = 0.0f;
+    // The levels start at their targets: a new program does not fade in.
+    for (int32_t k = 0; k < 5; ++k) levels[k] = levelTarget(kDry + k);
+}
+
+void Velmorax::process(mpc::ProcessContext& context) {
+    const float* inLeft = context.inputs[0];
+    const float* inRight = context.numInputs >= 2 ? context.inputs[1] : context.inputs[0];
+    float* outLeft = context.outputs != nullptr ? context.outputs[0] : nullptr;
+    float* outRight = outLeft;
+    if (context.outputs != nullptr && context.numOutputs >= 2) outRight = context.outputs[1];
+    // A host may pass a null channel; only real buffers are written, and a shared buffer once.
+    const bool writeRight = outRight != nullptr && outRight != outLeft;
+
+    updateVoices();
+    float targets[5];
+    for (int32_t k = 0; k < 5; ++k) targets[k] = levelTarget(kDry + k);
+    const float gain = std::pow(10.0f, plainValue(kOut) / 20.0f);
+
+    const float cutoff = plainValue(kFilter);
+    if (!(std::fabs(cutoff - lastCutoff) < 0.5f)) designLowPass(cutoff);
+
+    const float attack = plainValue(kAttack);
+    const float attackMs = attack * 0.01f * attack * 0.01f * 1500.0f + 3.0f;
+    const float gateAttack = onePole(sampleRate, attackMs * 0.001f);
+    const float gateRelease = onePole(sampleRate, 0.03f);
+    const float levelSmoothing = onePole(sampleRate, 0.015f);
+    const float envelopeAttack = onePole(sampleRate, 0.001f);
+    const float envelopeRelease = onePole(sampleRate, 0.12f);
+    if (context.numFrames < 1) return;
+
+    for (int32_t i = 0; i < context.numFrames; ++i) {
+        // Both inputs are read before any output: the host may process in place.
+        const float inL = inLeft[i];
+        const float inR = inRight[i];
+        const float m = (finiteOrZero(inL) + finiteOrZero(inR)) * 0.5f;
+
+        const float rectified = std::fabs(m);
+        const float k = rectified > envelope ? envelopeAttack : envelopeRelease;
+        envelope = envelope + (rectified - envelope) * (1.0f - k);
+
+        for (int32_t j = 0; j < 5; ++j) levels[j] += (targets[j] - levels[j]) * (1.0f - levelSmoothing);
+
+        const bool open = envelope > kGateThreshold;
+        gate += ((open ? 1.0f : 0.0f) - gate) * (1.0f - (open ? gateAttack : gateRelease));
+
+        float s = 0.0f;
+        for (int32_t v = 0; v < 4; ++v) s = s + voices[v].processSample(m) * levels[1 + v];
+
+        const float y = b0 * s + z1;
+        z1 = z2 + b1 * s - a1 * y;
+        z2 = b2 * s - a2 * y;
+
+        const float wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gate;
+        const float outL = softClip(gain * (inL * levels[0] + wet));
+        if (outLeft != nullptr) outLeft[i] = outL;
+        if (writeRight) outRight[i] = softClip(gain * (inR * levels[0] + wet));
+    }
+}
+
 float Velmorax::outputScale() { return 0.69984f; }
-void Velmorax::updateVoices() {}
-float softClip(float x) { return x; }

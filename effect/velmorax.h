@@ -2,11 +2,21 @@
 // soft-clipped and scaled.
 #pragma once
 
+#include <cstdint>
+
 #include "../framework/plugin.h"
 #include "pitch_voice.h"
+#include "soft_clip.h"
 
 class Velmorax : public mpc::Plugin {
 public:
+    // Parameter indices, in declaration order: the host, the chunk and the chain all use them.
+    enum Param : int32_t {
+        kDry, kSub2, kSub1, kUp1, kUp2, kFilter, kAttack, kDetune, kMode, kOut,
+        kFreeze, kFreezeMode, kRelease, kFreezeLevel, kUpInterval, kDownInterval,
+        kNumParams
+    };
+
     Velmorax();
 
     void prepare(double sampleRate, int32_t maxBlockSize) override;
@@ -14,6 +24,7 @@ public:
     void process(mpc::ProcessContext& context) override;
     float outputScale() override;
 
+    // Ratios and mode of the four voices from the current parameters; clears nothing.
     void updateVoices();
 
     float sampleRate = 44100.0f;
@@ -24,6 +35,16 @@ public:
     float lastCutoff = -1.0f;
     float envelope = 0.0f;
     float gate = 0.0f;
+
+private:
+    // In velmorax_parameters.cpp: the parameter table and the factory programs.
+    void addParameterTable();
+    void addFactoryPrograms();
+
+    float levelTarget(int32_t index) const;
+    void designLowPass(float cutoff);
 };
 
-float softClip(float x);
+// Warns on the diagnostics line when the table does not hold exactly the sixteen parameters
+// that the chain indexes.
+void checkParameterCount(int32_t count);
