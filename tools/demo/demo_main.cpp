@@ -65,13 +65,26 @@ void renderProgram(const std::string& pluginPath, size_t number, const std::stri
     output.commit();
 }
 
-// "-2 Oct (sub2) 75 %" for each parameter the program moves away from its default.
+// The levels and the filter are shown for every program, so each picture can be read on its
+// own; any other parameter only where the program moves it from its default.
+bool alwaysShown(const std::string& id) {
+    static const char* const ids[] = {"dry", "sub2", "sub1", "up1", "up2", "filter"};
+    for (const char* shown : ids)
+        if (id == shown) return true;
+    return false;
+}
+
+// "-2 Oct (sub2) 75 %", in parameter order.
 std::vector<std::string> settingTexts(const render::PluginModel& model,
                                       const render::ProgramInfo& program) {
     std::vector<std::string> texts;
-    for (const auto& [param, value] : render::programChanges(model, program))
-        texts.push_back(param->name + " (" + param->id + ") " + render::plainText(*param, value) +
-                        (param->unit.empty() ? "" : " " + param->unit));
+    for (size_t i = 0; i < program.values.size() && i < model.params.size(); ++i) {
+        const render::ParamInfo& param = model.params[i];
+        const double value = program.values[i];
+        if (value == param.defaultValue && !alwaysShown(param.id)) continue;
+        texts.push_back(param.name + " (" + param.id + ") " + render::plainText(param, value) +
+                        (param.unit.empty() ? "" : " " + param.unit));
+    }
     return texts;
 }
 
@@ -101,8 +114,8 @@ int main(int argc, char** argv) {
                             "A phrase made by the demo itself (a plucked bass line from A2, then "
                             "the chords Am, F, G, Am around middle C) rendered through each "
                             "program. Pictures: spectrograms from 0 to 4 kHz over the length of "
-                            "the phrase. Parameters a program does not name stay at their "
-                            "defaults.\n\n" +
+                            "the phrase. Each program lists its levels and filter, and any other "
+                            "parameter it moves from its default.\n\n" +
                             "## The dry phrase\n\n![The dry phrase](input/phrase.png)\n\n" +
                             "[input/phrase.wav](input/phrase.wav)\n";
         std::printf("%s/input/phrase\tThe dry phrase\tinput to every program\n", dir.c_str());
@@ -112,13 +125,11 @@ int main(int argc, char** argv) {
             renderProgram(pluginPath, i, phrasePath, dir + "/" + stem + ".wav");
             const std::vector<std::string> settings = settingTexts(model, program);
             const std::string title = twoDigits(i) + " " + program.name;
-            index += "\n## " + title + "\n\n" +
-                     (settings.empty() ? std::string("Every parameter at its default.")
-                                       : "Settings: " + joined(settings, ", ") + ".") +
+            index += "\n## " + title + "\n\n" + joined(settings, ", ") + "." +
                      "\n\n![" + title + "](" + stem + ".png)\n\n[" + stem + ".wav](" + stem +
                      ".wav)\n";
             std::printf("%s/%s\t%s\t%s\n", dir.c_str(), stem.c_str(), title.c_str(),
-                        settings.empty() ? "defaults" : joined(settings, ", ").c_str());
+                        joined(settings, ", ").c_str());
         }
         std::FILE* file = std::fopen((dir + "/index.md").c_str(), "w");
         if (file == nullptr || std::fputs(index.c_str(), file) < 0 || std::fclose(file) != 0)

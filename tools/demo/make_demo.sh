@@ -33,7 +33,7 @@ trap 'rm -f "$list"' EXIT
 # sub and up voices and the lower filter settings lie; 90 dB of range keeps quiet voices visible.
 while IFS=$'\t' read -r stem title settings; do
     sox -V1 "$stem.wav" -n remix - rate 8k spectrogram \
-        -x 1000 -y 513 -z 90 -t "$title" -c "$settings" -o "$stem.png"
+        -x 1000 -y 1025 -z 85 -t "$title" -c "$settings" -o "$stem.png"
 done <"$list"
 
 count=$(ls "$out"/[0-9][0-9]-*.png | wc -l)

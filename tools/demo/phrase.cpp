@@ -19,15 +19,17 @@ struct Note {
 
 double frequency(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
-// A few harmonics with falling weights: a clear fundamental, so the shifted voices stand apart
-// from it in a spectrogram, yet enough overtones to sound like an instrument.
-double tone(double phase, bool plucked) {
-    static const double bass[] = {1.0, 0.45, 0.25, 0.12, 0.06};
-    static const double pad[] = {1.0, 0.25, 0.1};
-    const double* weights = plucked ? bass : pad;
-    const int count = plucked ? 5 : 3;
+// The bass has few overtones, so that the voices an octave or two below and above it appear as
+// lines of their own in a spectrogram; the chords have overtones up to 6 kHz (falling as
+// 1/n^1.5), so that the filter's cut shows where the voices' overtones end.
+double tone(double phase, double hz, bool plucked) {
+    static const double bass[] = {1.0, 0.3, 0.12, 0.05};
     double sum = 0.0;
-    for (int h = 0; h < count; ++h) sum += weights[h] * std::sin((h + 1) * phase);
+    if (plucked) {
+        for (int h = 0; h < 4; ++h) sum += bass[h] * std::sin((h + 1) * phase);
+        return sum;
+    }
+    for (int h = 1; h * hz < 6000.0; ++h) sum += std::sin(h * phase) / std::pow(h, 1.5);
     return sum;
 }
 
@@ -55,7 +57,7 @@ std::vector<Note> score() {
     const double chords[][3] = {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {57, 60, 64}};
     t += 0.4;
     for (const auto& chord : chords) {
-        for (double midi : chord) notes.push_back({t, 1.0, midi, 0.16, false});
+        for (double midi : chord) notes.push_back({t, 1.0, midi, 0.1, false});
         t += 1.2;
     }
     return notes;
@@ -69,13 +71,14 @@ std::vector<float> makePhrase() {
     const size_t frames = static_cast<size_t>((last.start + last.length + 0.5) * kPhraseRate);
     std::vector<float> out(frames, 0.0f);
     for (const Note& n : notes) {
-        const double w = 2.0 * kPi * frequency(n.midi) / kPhraseRate;
+        const double hz = frequency(n.midi);
+        const double w = 2.0 * kPi * hz / kPhraseRate;
         const size_t first = static_cast<size_t>(n.start * kPhraseRate);
         for (size_t i = first; i < frames; ++i) {
             const double t = static_cast<double>(i - first) / kPhraseRate;
             const double e = envelope(n, t);
             if (e == 0.0 && t > n.length) break;
-            out[i] += static_cast<float>(n.level * e * tone(w * static_cast<double>(i - first), n.plucked));
+            out[i] += static_cast<float>(n.level * e * tone(w * static_cast<double>(i - first), hz, n.plucked));
         }
     }
     return out;
