@@ -1,5 +1,181 @@
 #include "pitch_voice.h"
 
-float PitchVoice::processSample(float input) { return input; }
-void PitchVoice::findSplice() {}
-void PitchVoice::clear() {}
+#include <algorithm>
+#include <cmath>
+
+#include "splice_search.h"
+
+namespace {
+
+// The two modes' splice distances. The starting delay lies halfway between the two triggers.
+struct Mode {
+    double longTrigger;   // ratio < 1: search once the delay has grown to this
+    int32_t jump;         // distance of the target from the current delay
+    int32_t range;        // lags searched either side of the target
+    double startDelay;
+};
+constexpr Mode kSmooth{1644.0, 1024, 340, 1002.0};
+constexpr Mode kTight{1072.0, 512, 280, 716.0};
+constexpr double kShortTrigger = 360.0;  // ratio >= 1: search once the delay has shrunk to this
+constexpr double kMinDelay = 4.0;
+constexpr double kMaxDelay = 8176.0;
+constexpr int32_t kMaxCandidateDelay = 7592;
+
+// Products per sum held in the search's scratch at once. Every search the engine can trigger
+// compares at most 200 products, so one run holds them; longer windows go in runs of this size.
+constexpr int32_t kRun = 256;
+static_assert(kRun % splice::kLanes == 0, "runs must keep the lane order");
+constexpr int32_t kMaxLagSteps = 340;  // (2 * 340) / 2: the Smooth range, in steps of 2
+
+// 4-point Catmull-Rom read at delay d behind writeIndex, in the nested form whose rounding the
+// voice's output depends on.
+float readAt(const float* buffer, int32_t writeIndex, double d) {
+    const double pos = writeIndex - d;
+    int32_t c = static_cast<int32_t>(pos);  // floor without a library call: pos is far inside int32
+    if (static_cast<double>(c) > pos) --c;
+    // Rounded to float even where pos - c lies just below 1 and becomes 1.0.
+    const float t = static_cast<float>(pos - c);
+    const uint32_t mask = PitchVoice::kRingMask;
+    const float xm1 = buffer[static_cast<uint32_t>(c - 1) & mask];
+    const float x0 = buffer[static_cast<uint32_t>(c) & mask];
+    const float x1 = buffer[static_cast<uint32_t>(c + 1) & mask];
+    const float x2 = buffer[static_cast<uint32_t>(c + 2) & mask];
+    return x0 + (0.5f * t) * ((x1 - xm1) +
+                              t * ((2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2) +
+                                   t * (3.0f * (x0 - x1) + x2 - xm1)));
+}
+
+}  // namespace
+
+float PitchVoice::processSample(float input) {
+    const int32_t w = (writeIndex + 1) & kRingMask;
+    buffer[w] = input;
+    writeIndex = w;
+
+    const float main = readAt(buffer, writeIndex, delay);
+    const double step = 1.0 - static_cast<double>(ratio);
+    float output = main;
+    bool following = true;
+    if (splicing) {
+        const float src = readAt(buffer, writeIndex, spliceDelay);
+        const float phase = fadePhase;
+        fadePhase = phase + fadeStep;
+        spliceDelay += step;
+        const float weight = phase * phase * (3.0f - 2.0f * phase);
+        output = main * (1.0f - weight) + weight * src;
+        if (phase + fadeStep < 1.0f) {
+            delay += step;
+            following = false;
+        } else {
+            // The main head takes over the splice head, which has already advanced, and then
+            // advances once more below: two steps on this sample.
+            splicing = false;
+            delay = spliceDelay;
+        }
+    }
+    if (following) {
+        delay += step;
+        const double longTrigger = (tight ? kTight : kSmooth).longTrigger;
+        if ((ratio >= 1.0f && delay <= kShortTrigger) || (ratio < 1.0f && delay >= longTrigger)) {
+            findSplice();
+        }
+    }
+    if (delay > kMaxDelay) {
+        delay = kMaxDelay;
+    } else if (delay < kMinDelay) {
+        delay = kMinDelay;
+    }
+    return output;
+}
+
+void PitchVoice::findSplice() {
+    const Mode& mode = tight ? kTight : kSmooth;
+
+    double length = 288.0 / std::max(std::fabs(1.0 - static_cast<double>(ratio)), 0.25);
+    length = std::max(std::min(length, 400.0), 48.0);
+    const int32_t fadeLength = static_cast<int32_t>(length);
+
+    const int32_t window = static_cast<int32_t>(std::max(ratio * static_cast<float>(fadeLength), 128.0f));
+    const int32_t di = static_cast<int32_t>(delay);
+    const int32_t n = std::min(di - 40, window);
+    const int32_t count = n > 64 ? n : 64;
+    const int32_t products = (count + 1) / 2;  // offsets 0, 2, ... below count
+    const int32_t refStart = writeIndex - di;
+
+    const double target = delay + (ratio < 1.0f ? -mode.jump : mode.jump);
+    const int32_t targetIndex = static_cast<int32_t>(target);
+    const int32_t range = mode.range;
+
+    // The lags on the grid -range, -range + 2, ... whose candidate delay targetIndex + lag lies
+    // within [count + 8, kMaxCandidateDelay]; the others are not read.
+    const int32_t lowest = count + 8 - targetIndex;
+    const int32_t highest = kMaxCandidateDelay - targetIndex;
+    const int32_t first = lowest <= -range ? -range : -range + 2 * ((lowest + range + 1) / 2);
+    const int32_t last = highest >= range ? range
+                         : highest < -range ? -range - 2
+                                            : -range + 2 * ((highest + range) / 2);
+
+    int32_t bestLag = 0;
+    if (first <= last) {
+        alignas(16) double ref[kRun];
+        alignas(16) double cand[kMaxLagSteps + kRun];
+        float bestScore = -2.0f;
+        const float penaltyScale = static_cast<float>(range);
+        double refEnergy = 0.0;
+        // Candidate segment of a lag starts at writeIndex - (targetIndex + lag).
+        const int32_t lastStart = writeIndex - (targetIndex + last);
+        auto consider = [&](int32_t lag, const splice::LaneSums& sums) {
+            const double cross = splice::combine(sums.cross);
+            const double energy = 1e-9 + splice::combine(sums.energy);
+            const float rho = static_cast<float>(cross / std::sqrt(refEnergy * energy + 1e-12));
+            const float score = rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / penaltyScale;
+            if (score > bestScore) {  // strict: on a tie the earlier, more negative lag stays
+                bestScore = score;
+                bestLag = lag;
+            }
+        };
+        if (products <= kRun) {
+            // One copy of every stretch the search reads; consecutive lags are one element apart.
+            splice::gatherEveryOther(buffer, kRingMask, refStart, products, ref);
+            splice::gatherEveryOther(buffer, kRingMask, lastStart, (last - first) / 2 + products, cand);
+            refEnergy = splice::sumSquares(ref, products);
+            for (int32_t lag = first; lag <= last; lag += 2) {
+                splice::LaneSums sums;
+                splice::accumulate(sums, ref, cand + (last - lag) / 2, products);
+                consider(lag, sums);
+            }
+        } else {
+            // Windows longer than any the engine triggers: the same sums, in runs of kRun.
+            splice::LaneSums refSums;
+            for (int32_t k = 0; k < products; k += kRun) {
+                const int32_t m = std::min(kRun, products - k);
+                splice::gatherEveryOther(buffer, kRingMask, refStart + 2 * k, m, ref);
+                splice::accumulate(refSums, ref, ref, m);
+            }
+            refEnergy = splice::combine(refSums.energy);
+            for (int32_t lag = first; lag <= last; lag += 2) {
+                const int32_t start = writeIndex - (targetIndex + lag);
+                splice::LaneSums sums;
+                for (int32_t k = 0; k < products; k += kRun) {
+                    const int32_t m = std::min(kRun, products - k);
+                    splice::gatherEveryOther(buffer, kRingMask, refStart + 2 * k, m, ref);
+                    splice::gatherEveryOther(buffer, kRingMask, start + 2 * k, m, cand);
+                    splice::accumulate(sums, ref, cand, m);
+                }
+                consider(lag, sums);
+            }
+        }
+    }
+
+    fadePhase = 0.0f;
+    spliceDelay = target + bestLag;
+    fadeStep = 1.0f / static_cast<float>(fadeLength);
+    splicing = true;
+}
+
+void PitchVoice::clear() {
+    std::fill(buffer, buffer + kRingSize, 0.0f);
+    writeIndex = 0;
+    splicing = false;
+    delay = (tight ? kTight : kSmooth).startDelay;
+}

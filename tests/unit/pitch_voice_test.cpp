@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "pitch_voice.h"
+
+namespace {
+
+constexpr int32_t kMask = PitchVoice::kRingMask;
+
+std::unique_ptr<PitchVoice> makeVoice(bool tight, float ratio) {
+    auto v = std::make_unique<PitchVoice>();
+    v->tight = tight;
+    v->ratio = ratio;
+    v->clear();
+    return v;
+}
+
+// Uniform in [-1, 1).
+float noise(std::mt19937& rng) {
+    return static_cast<float>(rng() >> 8) * (2.0f / 16777216.0f) - 1.0f;
+}
+
+// Writes samples[j] at delay `delay - j` behind the write head: the segment a search compares
+// when it looks at candidate delay `delay`.
+void writeSegment(PitchVoice& v, int32_t delay, const std::vector<float>& samples) {
+    for (size_t j = 0; j < samples.size(); ++j) {
+        v.buffer[(v.writeIndex - delay + static_cast<int32_t>(j)) & kMask] = samples[j];
+    }
+}
+
+// A search state: mode, ratio and delay on a silent ring with the write head mid-ring.
+std::unique_ptr<PitchVoice> searchState(bool tight, float ratio, double delay) {
+    auto v = makeVoice(tight, ratio);
+    v->writeIndex = 5000;
+    v->delay = delay;
+    return v;
+}
+
+// Fills the segment under the main head, the search's reference, with noise and returns it.
+std::vector<float> noiseReference(PitchVoice& v, int32_t count, std::mt19937& rng) {
+    std::vector<float> ref(count);
+    for (float& x : ref) x = noise(rng);
+    writeSegment(v, static_cast<int32_t>(v.delay), ref);
+    return ref;
+}
+
+int32_t chosenLag(const PitchVoice& v, double target) {
+    return static_cast<int32_t>(v.spliceDelay - target);
+}
+
+uint64_t bitsOf(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timing of the first search after clear, on a silent input (every score is the penalty alone,
+// so lag 0 wins and the splice head starts exactly at the target).
+
+struct FirstSearchCase {
+    const char* why;
+    bool tight;
+    float ratio;
+    int32_t searchSample;  // 1-based sample on which the search runs
+    double delayAtSearch;
+    int32_t fadeLength;
+    double target;
+    int32_t crossfadeSamples;  // c steps of 1/c in float fall just short of 1: one sample more
+};
+
+TEST(PitchVoice, FirstSearchAfterClear) {
+    const FirstSearchCase cases[] = {
+        {"Smooth, octave down: 1002 + 0.5 k reaches 1644", false, 0.5f, 1284, 1644.0, 400, 620.0, 401},
+        {"Smooth, octave up: 1002 - k reaches 360", false, 2.0f, 642, 360.0, 288, 1384.0, 289},
+        {"Tight, fourth down: 716 + 0.25 k reaches 1072", true, 0.75f, 1424, 1072.0, 400, 560.0, 401},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto v = makeVoice(c.tight, c.ratio);
+        EXPECT_EQ(v->delay, c.tight ? 716.0 : 1002.0);
+        for (int32_t k = 1; k < c.searchSample; ++k) v->processSample(0.0f);
+        ASSERT_FALSE(v->splicing);
+        v->processSample(0.0f);
+        ASSERT_TRUE(v->splicing);
+        EXPECT_EQ(v->delay, c.delayAtSearch);
+        EXPECT_EQ(v->fadeStep, 1.0f / static_cast<float>(c.fadeLength));
+        EXPECT_EQ(v->fadePhase, 0.0f);
+        EXPECT_EQ(v->spliceDelay, c.target);
+        // The crossfade ends on the sample whose phase sum reaches 1.
+        int32_t samples = 0;
+        while (v->splicing && samples < 1000) {
+            v->processSample(0.0f);
+            ++samples;
+        }
+        EXPECT_EQ(samples, c.crossfadeSamples);
+    }
+}
+
+TEST(PitchVoice, ClearKeepsRatioModeAndFadeState) {
+    auto v = makeVoice(true, 2.0f);
+    v->buffer[17] = 0.5f;
+    v->writeIndex = 300;
+    v->splicing = true;
+    v->spliceDelay = 123.5;
+    v->fadePhase = 0.25f;
+    v->fadeStep = 0.125f;
+    v->clear();
+    EXPECT_EQ(v->buffer[17], 0.0f);
+    EXPECT_EQ(v->writeIndex, 0);
+    EXPECT_FALSE(v->splicing);
+    EXPECT_EQ(v->delay, 716.0);
+    EXPECT_EQ(v->spliceDelay, 123.5);
+    EXPECT_EQ(v->fadePhase, 0.25f);
+    EXPECT_EQ(v->fadeStep, 0.125f);
+    EXPECT_EQ(v->ratio, 2.0f);
+    EXPECT_TRUE(v->tight);
+    // The first sample after clear lands at index 1.
+    v->processSample(0.75f);
+    EXPECT_EQ(v->buffer[1], 0.75f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// findSplice on its own.
+
+TEST(PitchVoice, CrossfadeLengthFollowsRatio) {
+    const struct {
+        float ratio;
+        int32_t fadeLength;
+        const char* why;
+    } cases[] = {
+        {0.25f, 384, "288 / 0.75"},
+        {0.5f, 400, "576 limited to 400"},
+        {0.75f, 400, "|1 - ratio| below 0.25 counts as 0.25"},
+        {0.2f, 360, "288 / 0.8"},
+        {1.0f, 400, "no pitch change: the 0.25 floor"},
+        {2.0f, 288, "288 / 1"},
+        {4.0f, 96, "288 / 3"},
+        {5.0f, 72, "288 / 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto v = searchState(false, c.ratio, c.ratio < 1.0f ? 1644.0 : 360.0);
+        v->fadePhase = 0.5f;
+        v->findSplice();
+        EXPECT_TRUE(v->splicing);
+        EXPECT_EQ(v->fadePhase, 0.0f);
+        EXPECT_EQ(v->fadeStep, 1.0f / static_cast<float>(c.fadeLength));
+    }
+}
+
+TEST(PitchVoice, TargetKeepsTheFractionOfTheDelay) {
+    const struct {
+        bool tight;
+        float ratio;
+        double delay;
+        double spliceDelay;
+    } cases[] = {
+        {false, 0.5f, 1644.25, 620.25},  // 1024 back, silent ring: lag 0
+        {false, 1.5f, 359.75, 1383.75},  // 1024 forward
+        {true, 0.75f, 1072.5, 560.5},    // 512 back
+        {true, 4.0f, 200.125, 712.125},  // 512 forward
+    };
+    for (const auto& c : cases) {
+        auto v = searchState(c.tight, c.ratio, c.delay);
+        v->findSplice();
+        EXPECT_EQ(v->spliceDelay, c.spliceDelay) << c.delay;
+        EXPECT_EQ(v->delay, c.delay) << "the search leaves the main head alone";
+    }
+}
+
+// Searches of the worked examples: the state when the search runs, the window length `count`
+// that follows from it and the target delay.
+struct SearchAt {
+    bool tight;
+    float ratio;
+    double delay;
+    int32_t count;
+    double target;
+};
+constexpr SearchAt kSmoothOctaveDown{false, 0.5f, 1644.0, 200, 620.0};    // 0.5 x 400
+constexpr SearchAt kSmoothOctaveUp{false, 2.0f, 360.0, 320, 1384.0};      // 360 - 40, below 576
+constexpr SearchAt kTightFourthDown{true, 0.75f, 1072.0, 300, 560.0};     // 0.75 x 400
+constexpr SearchAt kSmoothTwoUpShort{false, 4.0f, 100.0, 64, 1124.0};     // 100 - 40, raised to 64
+constexpr SearchAt kSmoothOctaveUpFar{false, 2.0f, 6600.0, 576, 7624.0};  // 2 x 288
+
+std::unique_ptr<PitchVoice> searchState(const SearchAt& at) { return searchState(at.tight, at.ratio, at.delay); }
+
+// The window: a candidate that equals the reference on every second sample below `count` must
+// win over one that differs only at offset count - 2, while garbage at odd offsets and at offset
+// `count` (the first one left out) must not matter.
+TEST(PitchVoice, SearchComparesEverySecondSampleOfTheWindow) {
+    const struct {
+        const char* why;
+        SearchAt at;
+        int32_t exactLag;
+        int32_t nearLag;  // closer to the target, so it would win if the window were shorter
+    } cases[] = {
+        {"Smooth 0.5", kSmoothOctaveDown, 300, -100},
+        {"Smooth 2", kSmoothOctaveUp, 300, -100},
+        {"Tight 0.75, at the first lag scored", kTightFourthDown, -252, 80},
+        {"Smooth 4 at a short delay", kSmoothTwoUpShort, 300, -100},
+    };
+    std::mt19937 rng(7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto v = searchState(c.at);
+        const int32_t count = c.at.count;
+        std::vector<float> ref = noiseReference(*v, count, rng);
+        ref[count - 2] = 10.0f;
+        writeSegment(*v, static_cast<int32_t>(c.at.delay), ref);
+
+        std::vector<float> exact = ref;
+        for (int32_t j = 1; j < count; j += 2) exact[j] = 50.0f;
+        exact.push_back(100.0f);
+        writeSegment(*v, static_cast<int32_t>(c.at.target) + c.exactLag, exact);
+
+        std::vector<float> near = ref;
+        near[count - 2] = -10.0f;
+        writeSegment(*v, static_cast<int32_t>(c.at.target) + c.nearLag, near);
+
+        v->findSplice();
+        EXPECT_EQ(chosenLag(*v, c.at.target), c.exactLag);
+    }
+}
+
+// Candidate delays outside [count + 8, 7592] are not scored even when they match perfectly.
+TEST(PitchVoice, SearchSkipsCandidatesOutsideTheRing) {
+    const struct {
+        const char* why;
+        SearchAt at;
+        int32_t copyLag;
+        bool scored;
+    } cases[] = {
+        {"Tight 0.75: delay 306 is below 300 + 8", kTightFourthDown, -254, false},
+        {"Tight 0.75: delay 308 is the first scored", kTightFourthDown, -252, true},
+        {"Smooth 2 far back: delay 7594 is beyond 7592", kSmoothOctaveUpFar, -30, false},
+        {"Smooth 2 far back: delay 7592 is the last scored", kSmoothOctaveUpFar, -32, true},
+    };
+    std::mt19937 rng(11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto v = searchState(c.at);
+        const std::vector<float> ref = noiseReference(*v, c.at.count, rng);
+        writeSegment(*v, static_cast<int32_t>(c.at.target) + c.copyLag, ref);
+        v->findSplice();
+        EXPECT_EQ(chosenLag(*v, c.at.target) == c.copyLag, c.scored) << chosenLag(*v, c.at.target);
+    }
+}
+
+TEST(PitchVoice, EqualScoresGoToTheMoreNegativeLag) {
+    const struct {
+        std::vector<int32_t> copyLags;
+        int32_t chosen;
+    } cases[] = {
+        {{-100, 100}, -100},  // identical copies, identical penalties
+        {{100}, 100},         // each copy alone is found
+        {{-100}, -100},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 rng(3);
+        auto v = searchState(kSmoothOctaveDown);
+        const std::vector<float> ref = noiseReference(*v, kSmoothOctaveDown.count, rng);
+        for (int32_t lag : c.copyLags) writeSegment(*v, static_cast<int32_t>(kSmoothOctaveDown.target) + lag, ref);
+        v->findSplice();
+        EXPECT_EQ(chosenLag(*v, kSmoothOctaveDown.target), c.chosen);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// processSample.
+
+// The main head reads a ring of ones and the splice head a stretch of zeros, so the output is
+// 1 - W for the smoothstep weight W of the phase before each sample's update.
+TEST(PitchVoice, CrossfadeWeightsAndTheCompletingSample) {
+    const struct {
+        const char* why;
+        double spliceDelay;
+        bool searchesAgain;
+    } cases[] = {
+        {"completion far back: delay 3002.5 is past the trigger", 3000.0, true},
+        {"completion short of the trigger", 1200.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto v = searchState(false, 0.5f, 1000.0);
+        std::fill(v->buffer, v->buffer + PitchVoice::kRingSize, 1.0f);
+        writeSegment(*v, static_cast<int32_t>(c.spliceDelay) + 10, std::vector<float>(24, 0.0f));
+        v->splicing = true;
+        v->spliceDelay = c.spliceDelay;
+        v->fadePhase = 0.0f;
+        v->fadeStep = 0.25f;
+        const float expected[] = {1.0f, 0.84375f, 0.5f, 0.15625f};
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(v->processSample(1.0f), expected[k]) << k;
+        EXPECT_TRUE(v->splicing);
+        EXPECT_EQ(v->delay, 1001.5);
+        const double spliceBefore = v->spliceDelay;
+        EXPECT_EQ(v->processSample(1.0f), expected[3]);
+        // The main head jumps to the advanced splice head and advances once more.
+        EXPECT_EQ(v->delay, spliceBefore + 2 * 0.5);
+        EXPECT_EQ(v->splicing, c.searchesAgain);
+    }
+}
+
+TEST(PitchVoice, DelayStaysInsideTheRingButTheSpliceHeadIsFree) {
+    const struct {
+        const char* why;
+        float ratio;
+        bool splicing;
+        double delay;
+        double spliceDelay;
+        double delayAfter;
+        double spliceDelayAfter;  // checked only while crossfading
+    } cases[] = {
+        {"following past the top, after a search", 0.2f, false, 8175.9, 0.0, 8176.0, 0.0},
+        {"crossfading past the top", 0.2f, true, 8175.9, 9000.0, 8176.0, 9000.8},
+        {"following below the bottom, after a search", 5.0f, false, 5.0, 0.0, 4.0, 0.0},
+        {"crossfading below the bottom", 5.0f, true, 6.0, 2.0, 4.0, -2.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto v = searchState(false, c.ratio, c.delay);
+        v->splicing = c.splicing;
+        v->spliceDelay = c.spliceDelay;
+        v->fadePhase = 0.0f;
+        v->fadeStep = 0.01f;
+        v->processSample(0.0f);
+        EXPECT_EQ(v->delay, c.delayAfter);
+        EXPECT_TRUE(v->splicing);
+        if (c.splicing) {
+            EXPECT_NEAR(v->spliceDelay, c.spliceDelayAfter, 1e-6);
+        }
+    }
+}
+
+// Reads at a fixed delay (ratio 1 does not move the head, and a delay above 360 does not
+// search). Four ring samples sit at c - 1 .. c + 2 for c = floor(write head - delay).
+TEST(PitchVoice, InterpolatedRead) {
+    const struct {
+        const char* why;
+        int32_t writeIndexBefore;
+        double delay;
+        float x[4];
+        float expected;
+        float tolerance;
+    } cases[] = {
+        {"t = 0 gives x0", 4000, 1001.0, {0, 1, 0, 0}, 1.0f, 0.0f},
+        {"t = 0.5", 4000, 1000.5, {0, 1, 0, 0}, 0.5625f, 0.0f},
+        {"t just below 1 approaches x1", 4000, 1000.0 + 0x1p-20, {0, 1, 0, 0}, 0.0f, 1e-5f},
+        // pos - c = 1 - 2^-40 becomes t = 1.0 in float. The cubic at t = 1 rounds away from
+        // x1 (what a read of the next index at t = 0 gives, -0x1.c28f5cp-4) and from its value at
+        // the largest float below 1 (-0x1.c28f80p-4).
+        {"t rounding to 1.0 is kept", 4000, 1000.0 + 0x1p-40, {0.52f, -1.0f, -0.11f, 0.44f}, -0x1.c28f70p-4f, 0.0f},
+        // After the write head wraps to 0, delay 0.5 reads around indices 8190, 8191, 0, 1.
+        {"across the wrap", 8191, 0.5, {0, 1, 0, 0}, 0.5625f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto v = searchState(false, 1.0f, c.delay);
+        v->writeIndex = c.writeIndexBefore;
+        const double pos = ((c.writeIndexBefore + 1) & kMask) - c.delay;
+        const int32_t base = static_cast<int32_t>(std::floor(pos));
+        for (int32_t i = 0; i < 4; ++i) v->buffer[(base - 1 + i) & kMask] = c.x[i];
+        const float y = v->processSample(0.0f);
+        EXPECT_EQ(v->writeIndex, (c.writeIndexBefore + 1) & kMask);
+        EXPECT_NEAR(y, c.expected, c.tolerance);
+        if (c.tolerance == 0.0f) {
+            EXPECT_EQ(y, c.expected);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search against the text read plainly: the same offsets, the same scores, with its sums
+// kept in `lanes` partial sums (1: running sums; 4: the engine's order, lane k % 4, combined as
+// (lane0 + lane2) + (lane1 + lane3)). Returns the new spliceDelay.
+
+struct PartialSums {
+    int lanes;
+    double lane[4] = {};
+    void add(int32_t k, double p) { lane[k % lanes] += p; }
+    double total() const { return lanes == 1 ? lane[0] : (lane[0] + lane[2]) + (lane[1] + lane[3]); }
+};
+
+double referenceSpliceDelay(const PitchVoice& v, int lanes) {
+    const double ratio = v.ratio;
+    double length = 288.0 / std::max(std::fabs(1.0 - ratio), 0.25);
+    length = std::max(std::min(length, 400.0), 48.0);
+    const int32_t c = static_cast<int32_t>(length);
+    const int32_t win = static_cast<int32_t>(std::max(v.ratio * static_cast<float>(c), 128.0f));
+    const int32_t di = static_cast<int32_t>(v.delay);
+    const int32_t n = std::min(di - 40, win);
+    const int32_t count = n > 64 ? n : 64;
+    const int32_t r0 = v.writeIndex - di;
+    auto at = [&](int32_t i) { return static_cast<double>(v.buffer[i & kMask]); };
+
+    PartialSums refEnergy{lanes};
+    for (int32_t j = 0; j < count; j += 2) refEnergy.add(j / 2, at(r0 + j) * at(r0 + j));
+    const double eRef = refEnergy.total();
+
+    const int32_t off = (v.tight ? 512 : 1024) * (v.ratio < 1.0f ? -1 : 1);
+    const double g = v.delay + off;
+    const int32_t gi = static_cast<int32_t>(g);
+    const int32_t range = v.tight ? 280 : 340;
+    float best = -2.0f;
+    int32_t bestLag = 0;
+    for (int32_t lag = -range; lag <= range; lag += 2) {
+        const int32_t d = gi + lag;
+        if (d < count + 8 || d > 7592) continue;
+        const int32_t s0 = v.writeIndex - d;
+        PartialSums r{lanes}, e{lanes};
+        for (int32_t j = 0; j < count; j += 2) {
+            r.add(j / 2, at(r0 + j) * at(s0 + j));
+            e.add(j / 2, at(s0 + j) * at(s0 + j));
+        }
+        const double ec = 1e-9 + e.total();
+        const float rho = static_cast<float>(r.total() / std::sqrt(eRef * ec + 1e-12));
+        const float score = rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / static_cast<float>(range);
+        if (score > best) {
+            best = score;
+            bestLag = lag;
+        }
+    }
+    return g + bestLag;
+}
+
+// A bass note with a plucked partial and a slow vibrato on top.
+float musical(int32_t i) {
+    const double t = i / 44100.0;
+    const double pluck = std::exp(-3.0 * std::fmod(t, 0.7));
+    return static_cast<float>(0.4 * std::sin(2 * M_PI * 82.4 * t) +
+                              0.3 * pluck * std::sin(2 * M_PI * 329.6 * t + 0.2 * std::sin(2 * M_PI * 5 * t)) +
+                              0.1 * std::sin(2 * M_PI * 1318.5 * t));
+}
+
+TEST(PitchVoice, SearchMatchesThePlainReading) {
+    std::mt19937 rng(2024);
+    const float engineRatios[] = {0.25f, 0.5f, 0.75f, 1.5f, 2.0f, 4.0f};
+    for (int32_t trial = 0; trial < 120; ++trial) {
+        const bool tight = (trial & 1) != 0;
+        // Engine ratios detuned flat (down) or sharp (up) by up to 50 cents, then any ratio.
+        float ratio = engineRatios[trial % 6];
+        const float cents = static_cast<float>(rng() % 51);
+        ratio *= std::exp2((ratio < 1.0f ? -cents : cents) / 1200.0f);
+        if (trial >= 96) ratio = 0.2f + 4.8f * (noise(rng) * 0.5f + 0.5f);
+        // Delays around each trigger, and anywhere in the ring for the bounds and long windows.
+        double delay;
+        if (trial < 72) {
+            delay = ratio < 1.0f ? (tight ? 1072.0 : 1644.0) + (rng() % 64) * 0.25 : 360.0 - (rng() % 1200) * 0.25;
+        } else {
+            delay = 4.0 + (rng() % 65376) * 0.125;
+        }
+        auto v = searchState(tight, ratio, delay);
+        v->writeIndex = static_cast<int32_t>(rng() & kMask);
+        const int32_t kind = trial % 3;
+        for (int32_t i = 0; i < PitchVoice::kRingSize; ++i) {
+            const int32_t age = (v->writeIndex - i) & kMask;  // samples back from the write head
+            v->buffer[i] = kind == 0 ? noise(rng) : kind == 1 ? musical(8192 - age) : musical(3 * age) * noise(rng);
+        }
+        const double plain = referenceSpliceDelay(*v, 1);
+        const double laned = referenceSpliceDelay(*v, 4);
+        v->findSplice();
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " ratio " << ratio << " delay " << delay);
+        EXPECT_EQ(bitsOf(v->spliceDelay), bitsOf(laned));
+        EXPECT_EQ(v->spliceDelay, plain);
+    }
+}
+
+}  // namespace

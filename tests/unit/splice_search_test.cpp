@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "splice_search.h"
+
+namespace {
+
+uint64_t bitsOf(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Widened floats spread over forty octaves, so that another order of additions shows in the bits.
+std::vector<double> spreadSamples(std::mt19937& rng, int32_t n) {
+    std::vector<double> out(n);
+    for (double& x : out) {
+        const float unit = static_cast<float>(rng() >> 8) * (2.0f / 16777216.0f) - 1.0f;
+        x = static_cast<double>(std::ldexp(unit, static_cast<int>(rng() % 40) - 20));
+    }
+    return out;
+}
+
+// Product k into lane k % 4, lanes combined as (0 + 2) + (1 + 3); or one running sum.
+double laneSum(const std::vector<double>& a, const std::vector<double>& b, int lanes) {
+    double lane[4] = {};
+    for (size_t k = 0; k < a.size(); ++k) lane[k % lanes] += a[k] * b[k];
+    return lanes == 1 ? lane[0] : (lane[0] + lane[2]) + (lane[1] + lane[3]);
+}
+
+TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
+    std::mt19937 rng(5);
+    int32_t lengthsWhereOrderShows = 0;
+    for (int32_t n = 0; n <= 300; ++n) {
+        const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n);
+        splice::LaneSums sums;
+        splice::accumulate(sums, ref.data(), cand.data(), n);
+        const double cross = splice::combine(sums.cross), energy = splice::combine(sums.energy);
+        ASSERT_EQ(bitsOf(cross), bitsOf(laneSum(ref, cand, 4))) << n;
+        ASSERT_EQ(bitsOf(energy), bitsOf(laneSum(cand, cand, 4))) << n;
+        ASSERT_EQ(bitsOf(splice::sumSquares(ref.data(), n)), bitsOf(laneSum(ref, ref, 4))) << n;
+        if (bitsOf(cross) != bitsOf(laneSum(ref, cand, 1))) ++lengthsWhereOrderShows;
+    }
+    // The data can tell one order of additions from another, so the checks above have teeth.
+    EXPECT_GT(lengthsWhereOrderShows, 200);
+}
+
+TEST(SpliceSums, RunsOfWholeLaneGroupsContinueOneSum) {
+    std::mt19937 rng(9);
+    for (int32_t n : {300, 513, 1031}) {
+        const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n);
+        splice::LaneSums whole, split;
+        splice::accumulate(whole, ref.data(), cand.data(), n);
+        for (int32_t k = 0; k < n; k += 256) {
+            splice::accumulate(split, ref.data() + k, cand.data() + k, std::min(256, n - k));
+        }
+        EXPECT_EQ(bitsOf(splice::combine(split.cross)), bitsOf(splice::combine(whole.cross))) << n;
+        EXPECT_EQ(bitsOf(splice::combine(split.energy)), bitsOf(splice::combine(whole.energy))) << n;
+    }
+}
+
+TEST(SpliceSums, GatherTakesEverySecondSampleAcrossTheWrap) {
+    constexpr int32_t kSize = 8192;
+    std::vector<float> ring(kSize);
+    for (int32_t i = 0; i < kSize; ++i) ring[i] = static_cast<float>(i) + 0.5f;
+    const struct {
+        int32_t start;
+        int32_t n;
+        const char* why;
+    } cases[] = {
+        {100, 50, "inside the ring"},
+        {8180, 10, "even start: 8180 .. 8190, then 0 .. 6"},
+        {8185, 10, "odd start: 8185 .. 8191, then 1 .. 5"},
+        {-7, 6, "negative start wraps first"},
+        {8191, 1, "last index alone"},
+        {0, 0, "nothing"},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> out(c.n + 1, -1.0);
+        splice::gatherEveryOther(ring.data(), kSize - 1, c.start, c.n, out.data());
+        for (int32_t k = 0; k < c.n; ++k) {
+            EXPECT_EQ(out[k], ring[(c.start + 2 * k) & (kSize - 1)]) << c.why << " k " << k;
+        }
+        EXPECT_EQ(out[c.n], -1.0) << c.why << ": writes nothing beyond n";
+    }
+}
+
+}  // namespace
