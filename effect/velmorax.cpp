@@ -101,14 +101,6 @@ void Velmorax::reset() {
 }
 
 void Velmorax::process(mpc::ProcessContext& context) {
-    const float* inLeft = context.inputs[0];
-    const float* inRight = context.numInputs >= 2 ? context.inputs[1] : context.inputs[0];
-    float* outLeft = context.outputs != nullptr ? context.outputs[0] : nullptr;
-    float* outRight = outLeft;
-    if (context.outputs != nullptr && context.numOutputs >= 2) outRight = context.outputs[1];
-    // A host may pass a null channel; only real buffers are written, and a shared buffer once.
-    const bool writeRight = outRight != nullptr && outRight != outLeft;
-
     updateVoices();
     float targets[5];
     for (int32_t k = 0; k < 5; ++k) targets[k] = levelTarget(kDry + k);
@@ -124,7 +116,15 @@ void Velmorax::process(mpc::ProcessContext& context) {
     const float levelSmoothing = onePole(sampleRate, 0.015f);
     const float envelopeAttack = onePole(sampleRate, 0.001f);
     const float envelopeRelease = onePole(sampleRate, 0.12f);
-    if (context.numFrames < 1) return;
+    if (context.numFrames < 1) return;  // the per-block state above is updated all the same
+
+    const float* inLeft = context.inputs[0];
+    const float* inRight = context.numInputs >= 2 ? context.inputs[1] : context.inputs[0];
+    float* outLeft = context.outputs != nullptr ? context.outputs[0] : nullptr;
+    float* outRight = outLeft;
+    if (context.outputs != nullptr && context.numOutputs >= 2) outRight = context.outputs[1];
+    // A host may pass a null channel; only real buffers are written, and a shared buffer once.
+    const bool writeRight = outRight != nullptr && outRight != outLeft;
 
     for (int32_t i = 0; i < context.numFrames; ++i) {
         // Both inputs are read before any output: the host may process in place.

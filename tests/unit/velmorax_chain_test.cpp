@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "velmorax.h"
+
+namespace {
+
+using V = Velmorax;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// An engine driven directly, without the frame: what process writes, before the output scale.
+struct Chain {
+    explicit Chain(double rate = 44100.0) { fx.prepare(rate, 128); }
+
+    void set(int32_t index, float plain) { fx.setParameterPlain(index, plain); }
+    // Dry only: the four voice levels at 0, so the output does not depend on the voices.
+    void dryOnly() {
+        for (int32_t k : {V::kSub2, V::kSub1, V::kUp1, V::kUp2}) set(k, 0.0f);
+        fx.reset();
+    }
+
+    void block(const float* const* in, float* const* out, int32_t frames, int32_t numInputs = 2,
+               int32_t numOutputs = 2) {
+        mpc::ProcessContext c;
+        c.inputs = in;
+        c.outputs = out;
+        c.numInputs = numInputs;
+        c.numOutputs = numOutputs;
+        c.numFrames = frames;
+        fx.process(c);
+    }
+
+    // Stereo in, stereo out, in blocks of blockSize.
+    void run(const std::vector<float>& inL, const std::vector<float>& inR, int32_t blockSize = 128) {
+        outL.assign(inL.size(), 0.0f);
+        outR.assign(inR.size(), 0.0f);
+        for (size_t at = 0; at < inL.size(); at += static_cast<size_t>(blockSize)) {
+            const int32_t n = static_cast<int32_t>(std::min(inL.size() - at, size_t(blockSize)));
+            const float* in[2] = {inL.data() + at, inR.data() + at};
+            float* out[2] = {outL.data() + at, outR.data() + at};
+            block(in, out, n);
+        }
+    }
+
+    float one(float in) {
+        const std::vector<float> x{in};
+        run(x, x);
+        return outL[0];
+    }
+
+    Velmorax fx;
+    std::vector<float> outL, outR;
+};
+
+// A signal the voices have something to work on: two partials and a little noise.
+std::vector<float> testSignal(size_t n, float frequency, uint32_t state) {
+    std::vector<float> x(n);
+    for (size_t i = 0; i < n; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+        const float t = static_cast<float>(i) / 44100.0f;
+        x[i] = 0.4f * std::sin(6.2831853f * frequency * t) +
+               0.15f * std::sin(6.2831853f * 2.7f * frequency * t) + 0.05f * noise;
+    }
+    return x;
+}
+
+TEST(VelmoraxChain, DryPathLevelCurveGainAndClip) {
+    struct Row {
+        float dry, out, in, expected;
+        const char* why;
+    };
+    const Row rows[] = {
+        {100, 0, 0.4f, 0.6f, "1.5 x the input at 100 %"},
+        {100, 0, 0.8f, 0.99950548f, "1.2 before the clip: 0.9 + 0.1 tanh(3)"},
+        {100, 0, -0.8f, -0.99950548f, "the knee is odd"},
+        {50, 0, 0.4f, 0.4f * 0.53033009f, "1.5 (p/100)^1.5 at 50 %"},
+        {0, 0, 0.4f, 0.0f, "no dry at 0 %"},
+        {100, -6, 0.4f, 0.6f * 0.50118723f, "-6 dB"},
+        {100, 12, 0.1f, 0.15f * 3.98107171f, "+12 dB"},
+        {100, -24, 0.5f, 0.75f * 0.06309573f, "-24 dB"},
+    };
+    for (const Row& row : rows) {
+        Chain chain;
+        chain.set(V::kDry, row.dry);
+        chain.set(V::kOut, row.out);
+        chain.dryOnly();
+        // The first sample after reset already has the full level: levels start at their targets.
+        EXPECT_NEAR(chain.one(row.in), row.expected, 2e-7f) << row.why;
+    }
+}
+
+TEST(VelmoraxChain, SoftClip) {
+    struct Row {
+        float in, expected;
+    };
+    const Row rows[] = {
+        {0.0f, 0.0f}, {0.5f, 0.5f}, {0.9f, 0.9f}, {-0.9f, -0.9f},
+        {0.9000001f, 0.9000001f},  // continuous at the knee
+        {1.2f, 0.99950548f}, {100.0f, 1.0f}, {kInf, 1.0f}, {-kInf, -1.0f},
+        {kNaN, 0.0f},
+    };
+    for (const Row& row : rows) EXPECT_NEAR(softClip(row.in), row.expected, 1e-7f) << row.in;
+}
+
+TEST(VelmoraxChain, SilenceAndQuietInputKeepTheGateClosed) {
+    Chain chain;
+    chain.run(std::vector<float>(44100, 0.0f), std::vector<float>(44100, 0.0f));
+    EXPECT_EQ(chain.fx.envelope, 0.0f);
+    EXPECT_EQ(chain.fx.gate, 0.0f);
+
+    // A steady 0.002 settles the envelope just below the 0.0025 threshold.
+    chain.run(std::vector<float>(44100, 0.002f), std::vector<float>(44100, 0.002f));
+    EXPECT_NEAR(chain.fx.envelope, 0.002f, 1e-5f);
+    EXPECT_EQ(chain.fx.gate, 0.0f);
+
+    // Louder input opens it on the first sample whose envelope passes the threshold.
+    chain.run(std::vector<float>(1, 0.5f), std::vector<float>(1, 0.5f));
+    EXPECT_GT(chain.fx.envelope, 0.0025f);
+    EXPECT_GT(chain.fx.gate, 0.0f);
+}
+
+TEST(VelmoraxChain, GateOpensWithTheAttackTime) {
+    struct Row {
+        float attack;
+        double milliseconds;  // 3 + 1500 (attack/100)^2
+    };
+    const Row rows[] = {{0, 3.0}, {50, 378.0}, {100, 1503.0}};
+    for (const Row& row : rows) {
+        Chain chain;
+        chain.set(V::kAttack, row.attack);
+        chain.fx.reset();
+        // The envelope passes the threshold on the first sample, so the gate rises from there
+        // with one time constant after this many samples.
+        const size_t n = static_cast<size_t>(std::lround(row.milliseconds * 44.1));
+        chain.run(std::vector<float>(n, 0.5f), std::vector<float>(n, 0.5f), 512);
+        EXPECT_NEAR(chain.fx.gate, 1.0 - std::exp(-1.0), 2e-3) << row.attack;
+    }
+}
+
+// The coefficients are redesigned only when the cutoff moved by 0.5 Hz or more; a sentinel
+// shows whether they were.
+TEST(VelmoraxChain, LowPassRedesignRule) {
+    struct Row {
+        float lastMinusCutoff;
+        bool redesigned;
+    };
+    const Row rows[] = {{0.0f, false}, {0.49f, false}, {-0.49f, false}, {0.5f, true},
+                        {-0.5f, true}, {100.0f, true}};
+    for (const Row& row : rows) {
+        Chain chain;
+        chain.set(V::kFilter, 2000.0f);
+        const float cutoff = chain.fx.plainValue(V::kFilter);
+        chain.fx.lastCutoff = cutoff + row.lastMinusCutoff;
+        chain.fx.b0 = 123.0f;
+        const float in = 0.0f;
+        const float* ins[2] = {&in, &in};
+        float out[2];
+        float* outs[2] = {&out[0], &out[1]};
+        chain.block(ins, outs, 1);
+        EXPECT_EQ(chain.fx.b0 != 123.0f, row.redesigned) << row.lastMinusCutoff;
+        EXPECT_EQ(chain.fx.lastCutoff, row.redesigned ? cutoff : cutoff + row.lastMinusCutoff);
+    }
+}
+
+struct Coefficients {
+    float b0, b1, b2, a1, a2, last;
+    bool operator==(const Coefficients& o) const {
+        return std::memcmp(this, &o, sizeof o) == 0;
+    }
+};
+
+// An empty block still does the per-block work.
+Coefficients designedFor(double rate, float cutoff) {
+    Chain chain(rate);
+    chain.set(V::kFilter, cutoff);
+    chain.block(nullptr, nullptr, 0);
+    const Velmorax& f = chain.fx;
+    return {f.b0, f.b1, f.b2, f.a1, f.a2, f.lastCutoff};
+}
+
+TEST(VelmoraxChain, LowPassDesign) {
+    // At 44100 Hz the 12000 Hz maximum lies below the 0.45 fs limit: the cookbook low-pass.
+    const Coefficients c = designedFor(44100.0, 12000.0f);
+    const double w = 2.0 * M_PI * 12000.0 / 44100.0;
+    const double alpha = std::sin(w) / 1.4142;
+    const double a0 = 1.0 + alpha;
+    EXPECT_NEAR(c.b0, (1.0 - std::cos(w)) * 0.5 / a0, 1e-6);
+    EXPECT_NEAR(c.b1, (1.0 - std::cos(w)) / a0, 1e-6);
+    EXPECT_EQ(c.b2, c.b0);
+    EXPECT_NEAR(c.a1, -2.0 * std::cos(w) / a0, 1e-6);
+    EXPECT_NEAR(c.a2, (1.0 - alpha) / a0, 1e-6);
+    EXPECT_EQ(c.last, 12000.0f);
+
+    // At 22050 Hz both 12000 and 11000 Hz lie above 0.45 fs = 9922.5 Hz and share its design;
+    // lastCutoff keeps the unlimited value.
+    const Coefficients high = designedFor(22050.0, 12000.0f);
+    Coefficients alsoHigh = designedFor(22050.0, 11000.0f);
+    EXPECT_EQ(high.last, 12000.0f);
+    EXPECT_NEAR(alsoHigh.last, 11000.0f, 0.01f);
+    alsoHigh.last = high.last;
+    EXPECT_EQ(high, alsoHigh);
+    Coefficients below = designedFor(22050.0, 9000.0f);
+    below.last = high.last;
+    EXPECT_FALSE(high == below);
+}
+
+TEST(VelmoraxChain, FirstBlockAfterResetRedesigns) {
+    Chain chain;
+    chain.block(nullptr, nullptr, 0);
+    const float designed = chain.fx.b0;
+    chain.fx.b0 = 123.0f;
+    chain.fx.reset();
+    EXPECT_EQ(chain.fx.lastCutoff, -1.0f);
+    EXPECT_EQ(chain.fx.b0, 123.0f) << "reset leaves the coefficients";
+    chain.block(nullptr, nullptr, 0);
+    EXPECT_EQ(chain.fx.b0, designed);
+    EXPECT_EQ(chain.fx.lastCutoff, 12000.0f);
+}
+
+TEST(VelmoraxChain, VoiceRatiosWithIntervalsAndDetune) {
+    struct Row {
+        float detune, down, up;
+        float ratios[4];
+        const char* why;
+    };
+    const Row rows[] = {
+        {0, 0, 0, {0.25f, 0.5f, 2.0f, 4.0f}, "octaves"},
+        {0, 1, 1, {0.25f, 0.75f, 1.5f, 4.0f}, "fourth down, fifth up"},
+        {50, 1, 0, {0.242883f, 0.728649f, 2.058604f, 4.117209f}, "50 cents flat and sharp"},
+        {8, 0, 1, {0.248847f, 0.497695f, 1.506948f, 4.018527f}, "the Big Lead detune"},
+    };
+    for (const Row& row : rows) {
+        Chain chain;
+        chain.set(V::kDetune, row.detune);
+        chain.set(V::kDownInterval, row.down);
+        chain.set(V::kUpInterval, row.up);
+        chain.block(nullptr, nullptr, 0);  // ratios change per block, even an empty one
+        for (int v = 0; v < 4; ++v)
+            EXPECT_NEAR(chain.fx.voices[v].ratio, row.ratios[v], 2e-6f) << row.why << " voice " << v;
+    }
+}
+
+TEST(VelmoraxChain, TightReachesEveryVoiceAndMovesNoDelayUntilReset) {
+    Chain chain;
+    const double before = chain.fx.voices[1].delay;
+    chain.set(V::kMode, 1.0f);
+    chain.block(nullptr, nullptr, 0);
+    for (const PitchVoice& voice : chain.fx.voices) {
+        EXPECT_TRUE(voice.tight);
+        EXPECT_EQ(voice.delay, before);
+    }
+    chain.fx.reset();
+    for (const PitchVoice& voice : chain.fx.voices) EXPECT_EQ(voice.delay, 716.0);
+}
+
+// Dry only, inputs 0.2 and 0.4: the left formula gives 0.3, the right one 0.6.
+TEST(VelmoraxChain, OutputChannelRouting) {
+    enum Out { Own, Shared, Null };
+    struct Row {
+        int32_t numInputs, numOutputs;
+        Out left, right;
+        float wantLeft, wantRight;  // 7 where the buffer must stay untouched
+        const char* why;
+    };
+    const Row rows[] = {
+        {2, 2, Own, Own, 0.3f, 0.6f, "stereo"},
+        {2, 2, Own, Shared, 0.3f, 0.3f, "one buffer for both: written once, left formula"},
+        {2, 2, Own, Null, 0.3f, 7.0f, "null right output is skipped"},
+        {2, 2, Null, Own, 7.0f, 0.6f, "null left output is skipped"},
+        {2, 2, Null, Null, 7.0f, 7.0f, "no outputs at all"},
+        {2, 1, Own, Own, 0.3f, 7.0f, "one output channel: left formula only"},
+        {1, 2, Own, Own, 0.3f, 0.3f, "one input channel feeds both dry terms"},
+    };
+    for (const Row& row : rows) {
+        Chain chain;
+        chain.dryOnly();
+        std::vector<float> inL(64, 0.2f), inR(64, 0.4f), left(64, 7.0f), right(64, 7.0f);
+        const float* in[2] = {inL.data(), inR.data()};
+        float* out[2] = {row.left == Null ? nullptr : left.data(),
+                         row.right == Null ? nullptr : row.right == Shared ? left.data() : right.data()};
+        chain.block(in, out, 64, row.numInputs, row.numOutputs);
+        const float wantRight = row.right == Shared ? row.wantLeft : row.wantRight;
+        for (size_t i = 0; i < 64; ++i) {
+            ASSERT_NEAR(left[i], row.wantLeft, 1e-6f) << row.why << " at " << i;
+            if (row.right != Shared) {
+                ASSERT_NEAR(right[i], wantRight, 1e-6f) << row.why << " at " << i;
+            }
+        }
+    }
+}
+
+TEST(VelmoraxChain, InPlaceBuffersReadInputBeforeWriting) {
+    Chain chain;
+    chain.dryOnly();
+    std::vector<float> left(32, 0.2f), right(32, 0.4f);
+    const float* in[2] = {left.data(), right.data()};
+    float* out[2] = {left.data(), right.data()};
+    chain.block(in, out, 32);
+    for (size_t i = 0; i < 32; ++i) {
+        EXPECT_NEAR(left[i], 0.3f, 1e-6f);
+        EXPECT_NEAR(right[i], 0.6f, 1e-6f);
+    }
+}
+
+TEST(VelmoraxChain, UnusedParametersChangeNothing) {
+    const std::vector<float> inL = testSignal(20000, 196.0f, 1), inR = testSignal(20000, 247.0f, 2);
+    Chain plain, moved;
+    for (Chain* c : {&plain, &moved}) {
+        c->fx.selectProgram(4);  // "Classic 3 Oct": two voices at work
+        c->fx.reset();
+    }
+    moved.set(V::kFreeze, 1);
+    moved.set(V::kFreezeMode, 1);
+    moved.set(V::kRelease, 77);
+    moved.set(V::kFreezeLevel, 33);
+    plain.run(inL, inR);
+    moved.run(inL, inR);
+    EXPECT_EQ(std::memcmp(plain.outL.data(), moved.outL.data(), inL.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(plain.outR.data(), moved.outR.data(), inR.size() * sizeof(float)), 0);
+}
+
+// A non-finite input sample enters the voices, the envelope and the filter as 0: the output
+// equals that of the same input with the sample zeroed, except on the sample itself, where the
+// dry path carries it into the clipper.
+TEST(VelmoraxChain, NonFiniteInputDoesNotSilenceThePlugin) {
+    struct Row {
+        bool right;
+        float value;
+        size_t length;
+        float outputThere;  // the poisoned channel's output on those samples
+    };
+    const Row rows[] = {
+        {false, kNaN, 1, 0.0f},
+        {true, kNaN, 1, 0.0f},
+        {false, kInf, 1, 1.0f},
+        {true, -kInf, 1, -1.0f},
+        {false, kNaN, 300, 0.0f},  // a run longer than a block
+    };
+    constexpr size_t kAt = 5000;  // well after the voices' first splices
+    for (const Row& row : rows) {
+        std::vector<float> inL = testSignal(24000, 110.0f, 3), inR = testSignal(24000, 165.0f, 4);
+        std::vector<float>& poisoned = row.right ? inR : inL;
+        Chain reference, chain;
+        for (Chain* c : {&reference, &chain}) {
+            c->fx.selectProgram(4);
+            c->fx.reset();
+        }
+        for (size_t i = kAt; i < kAt + row.length; ++i) poisoned[i] = 0.0f;
+        reference.run(inL, inR);
+        for (size_t i = kAt; i < kAt + row.length; ++i) poisoned[i] = row.value;
+        chain.run(inL, inR);
+
+        const std::vector<float>& hit = row.right ? chain.outR : chain.outL;
+        for (size_t i = kAt; i < kAt + row.length; ++i) {
+            ASSERT_EQ(hit[i], row.outputThere) << i;
+            (row.right ? reference.outR : reference.outL)[i] = row.outputThere;
+        }
+        EXPECT_EQ(std::memcmp(chain.outL.data(), reference.outL.data(), inL.size() * 4), 0);
+        EXPECT_EQ(std::memcmp(chain.outR.data(), reference.outR.data(), inR.size() * 4), 0);
+        EXPECT_FALSE(std::isnan(chain.fx.z1) || std::isnan(chain.fx.envelope));
+        EXPECT_NE(chain.outL.back(), 0.0f) << "output recovered";
+    }
+}
+
+}  // namespace
