@@ -9,6 +9,16 @@
 
 #include "vst_host.h"
 
+// Under a sanitizer the plug-ins' own leaks at unload and their uninstrumented code would be
+// reported as ours; the plain native build is where they prove our declarations.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORAX_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMORAX_SANITIZED_BUILD 1
+#endif
+#endif
+
 namespace {
 
 // The package's plug-in libraries, as dpkg lists them; empty when it is not installed.
@@ -29,6 +39,8 @@ std::vector<std::string> packagedPlugins() {
 TEST(ThirdPartyPlugin, LoadsOpensNamesProcessesAndCloses) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the packaged plug-ins are x86_64 only";
+#elif defined(VELMORAX_SANITIZED_BUILD)
+    GTEST_SKIP() << "third-party code is not checked under sanitizers";
 #endif
     const std::vector<std::string> paths = packagedPlugins();
     if (paths.empty()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
