@@ -1,5 +1,7 @@
 #include "plugin_model.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "json_value.h"
@@ -83,7 +85,17 @@ std::string dispatchText(vhost::Instance& instance, int32_t opcode, int32_t inde
     return buffer;
 }
 
-LoadedPlugin::LoadedPlugin(const std::string& path) : path_(path), library_(path) {
+namespace {
+// Plug-ins that link their C++ runtime statically (ours does) keep allocations in the runtime's
+// globals; unloading the library before the tool exits would make them look lost to leak
+// checkers, and a one-shot tool gains nothing from unloading. Pinned before the Library opens it.
+const std::string& pinned(const std::string& path) {
+    dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    return path;
+}
+}  // namespace
+
+LoadedPlugin::LoadedPlugin(const std::string& path) : path_(pinned(path)), library_(path) {
     if (!library_.ok()) throw RenderError("cannot load plug-in: " + library_.error());
     instance_.recordCalls = false;  // a long render would otherwise keep every host call
     if (!instance_.open(library_.entry()))
