@@ -1,0 +1,141 @@
+#include "reliability_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace rely {
+
+namespace {
+double scaleFactor = 1.0;
+constexpr double kTwoPi = 6.283185307179586;
+}  // namespace
+
+double iterationScale() { return scaleFactor; }
+void setIterationScale(double scale) { scaleFactor = scale; }
+int scaled(int full) { return std::max(1, static_cast<int>(std::lround(full * scaleFactor))); }
+
+const vhost::Library& plugin() {
+    static const vhost::Library library(VELMORAX_PLUGIN_PATH);
+    return library;
+}
+
+std::unique_ptr<vhost::Instance> openInstance() {
+    if (!plugin().ok()) return nullptr;
+    auto instance = std::make_unique<vhost::Instance>();
+    instance->recordCalls = false;
+    if (!instance->open(plugin().entry())) return nullptr;
+    return instance;
+}
+
+std::unique_ptr<vhost::Instance> startedInstance(double sampleRate, int32_t blockSize) {
+    auto instance = openInstance();
+    if (instance) instance->start(sampleRate, blockSize);
+    return instance;
+}
+
+Stereo head(const Stereo& audio, size_t frames) {
+    Stereo out(std::min(frames, audio.frames()));
+    std::copy_n(audio.left.begin(), out.frames(), out.left.begin());
+    std::copy_n(audio.right.begin(), out.frames(), out.right.begin());
+    return out;
+}
+
+Stereo musicSignal(size_t frames, double sampleRate, float peak, uint32_t variant) {
+    Stereo out(frames);
+    const double base = 110.0 * (1.0 + 0.25 * (variant % 4));
+    uint32_t noise = 0x9E3779B9u ^ variant;
+    double phase[3] = {0.0, 0.0, 0.0};
+    for (size_t i = 0; i < frames; ++i) {
+        // A slow glide keeps the splice search from locking onto one period.
+        const double t = static_cast<double>(i) / sampleRate;
+        const double f = base * (1.0 + 0.3 * std::sin(kTwoPi * 0.7 * t));
+        const double partials[3] = {f, 2.01 * f, 3.5 * f};
+        double sum = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            phase[k] += kTwoPi * partials[k] / sampleRate;
+            sum += std::sin(phase[k]) / (k + 1);
+        }
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
+        const float mono = static_cast<float>((sum / 1.9 + hiss) * peak);
+        out.left[i] = mono;
+        out.right[i] = static_cast<float>(mono * 0.8 + std::sin(phase[1] * 0.5) * 0.1 * peak);
+    }
+    return out;
+}
+
+void processSlice(vhost::Instance& instance, const Stereo& input, Stereo& output, size_t pos,
+                  int32_t frames) {
+    // The host may hand its buffers as non-const; the plug-in must not write the inputs.
+    float* in[2] = {const_cast<float*>(input.left.data()) + pos,
+                    const_cast<float*>(input.right.data()) + pos};
+    float* out[2] = {output.left.data() + pos, output.right.data() + pos};
+    instance.processReplacing(in, out, frames);
+}
+
+Stereo render(vhost::Instance& instance, const Stereo& input, const std::vector<int32_t>& blocks) {
+    Stereo output(input.frames());
+    size_t pos = 0;
+    for (size_t b = 0; pos < input.frames(); ++b) {
+        const size_t want = static_cast<size_t>(blocks[b % blocks.size()]);
+        const int32_t frames = static_cast<int32_t>(std::min(want, input.frames() - pos));
+        processSlice(instance, input, output, pos, frames);
+        pos += static_cast<size_t>(frames);
+    }
+    return output;
+}
+
+Stereo render(vhost::Instance& instance, const Stereo& input, int32_t block) {
+    return render(instance, input, std::vector<int32_t>{block});
+}
+
+long firstOutOfBound(const Stereo& audio) {
+    for (size_t i = 0; i < audio.frames(); ++i) {
+        for (float x : {audio.left[i], audio.right[i]})
+            if (!std::isfinite(x) || std::fabs(x) > kOutputBound) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+long firstBitDifference(const Stereo& a, const Stereo& b) {
+    const size_t n = std::min(a.frames(), b.frames());
+    for (size_t i = 0; i < n; ++i) {
+        if (bitsOf(a.left[i]) != bitsOf(b.left[i]) || bitsOf(a.right[i]) != bitsOf(b.right[i]))
+            return static_cast<long>(i);
+    }
+    return a.frames() == b.frames() ? -1 : static_cast<long>(n);
+}
+
+double rms(const Stereo& audio, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += double(audio.left[i]) * audio.left[i] + double(audio.right[i]) * audio.right[i];
+    return to > from ? std::sqrt(sum / (2.0 * static_cast<double>(to - from))) : 0.0;
+}
+
+std::vector<uint8_t> takeChunk(vhost::Instance& instance) {
+    void* data = nullptr;
+    const intptr_t size = instance.dispatch(effGetChunk, 0, 0, &data);
+    if (data == nullptr || size <= 0) return {};
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+intptr_t loadChunk(vhost::Instance& instance, std::vector<uint8_t>& chunk) {
+    return instance.dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data());
+}
+
+std::vector<uint32_t> cellBits(vhost::Instance& instance) {
+    std::vector<uint32_t> bits;
+    for (int32_t i = 0; i < kParameterCount; ++i) bits.push_back(bitsOf(instance.getParameter(i)));
+    return bits;
+}
+
+}  // namespace rely
