@@ -22,8 +22,8 @@ run_tree() {
     case "$name" in
         fuzz)
             # The fuzz option arrives with tests/fuzz; until then there is nothing to build.
-            if ! grep -qs VELMORAX_FUZZ CMakeLists.txt tests/CMakeLists.txt tests/fuzz/CMakeLists.txt
-            then
+            if ! grep -qs 'option(VELMORAX_FUZZ' CMakeLists.txt tests/CMakeLists.txt ||
+                [ ! -f tests/fuzz/CMakeLists.txt ]; then
                 echo "note: no fuzz targets in this tree yet (VELMORAX_FUZZ unknown); skipped"
                 return 0
             fi
