@@ -32,18 +32,20 @@ public:
     std::vector<std::vector<uint8_t>> loadedExtra;  // one entry per loadExtraState call
 };
 
-// An effect that marks all five MPE roles, with a parameter before them so that role indices
-// differ from parameter 0.
+// Declares a "gain" parameter and then the five MPE role parameters, so that role indices differ
+// from parameter 0, and marks the roles.
+inline void addMpeRoles(mpc::Plugin& plugin) {
+    plugin.addParameter(probe::floatParam("gain", 0.0f, 1.0f, 0.5f));
+    plugin.mpeSwitch = plugin.addParameter(probe::boolParam("mpe", false));
+    plugin.mpeZone = plugin.addParameter(mpc::makeChoiceParameter("zone", "Zone", {"Lower", "Upper"}, 0));
+    plugin.mpeMemberChannels = plugin.addParameter(probe::intParam("members", 1.0f, 15.0f, 15.0f));
+    plugin.mpePitchBendRange = plugin.addParameter(probe::intParam("bend", 0.0f, 96.0f, 48.0f));
+    plugin.lockSwitchA = plugin.addParameter(probe::boolParam("lockA", false));
+}
+
 class MpePlugin : public RecordingPlugin {
 public:
-    MpePlugin() {
-        addLinear("gain", 0.0f, 1.0f, 0.5f);
-        mpeSwitch = addParameter(probe::boolParam("mpe", false));
-        mpeZone = addParameter(mpc::makeChoiceParameter("zone", "Zone", {"Lower", "Upper"}, 0));
-        mpeMemberChannels = addParameter(probe::intParam("members", 1.0f, 15.0f, 15.0f));
-        mpePitchBendRange = addParameter(probe::intParam("bend", 0.0f, 96.0f, 48.0f));
-        lockSwitchA = addParameter(probe::boolParam("lockA", false));
-    }
+    MpePlugin() { addMpeRoles(*this); }
 };
 
 // Stands in for the host on a plug-in used directly: a zeroed effect record and a callback that

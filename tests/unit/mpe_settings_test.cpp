@@ -220,3 +220,28 @@ TEST(AutomateParameter, WritesOnlyRealChangesOfValidIndices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MpeThroughDispatcher, GetAndSetWithTheVendorIndex) {
+    vhost::Instance host;
+    probe::ProbePlugin& plugin = probe::openProbe(host, [](probe::ProbePlugin& p) { testfx::addMpeRoles(p); });
+    const int32_t mpes = fourCharCode("MPEs");
+
+    MpeRecord r = patterned();
+    ASSERT_EQ(host.dispatch(effVendorSpecific, mpes, kGet, &r), 1);
+    EXPECT_EQ(r.enabled, 0);
+    EXPECT_EQ(r.lastChannel, 15);
+    EXPECT_EQ(r.bendRange, 48);
+
+    r = setRequest(1, 1, 13, 0, 12);
+    ASSERT_EQ(host.dispatch(effVendorSpecific, mpes, kSet, &r), 1);
+    EXPECT_EQ(plugin.plainValue(plugin.mpeMemberChannels), 2.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA), 1.0f);
+    EXPECT_EQ(host.countCalls(audioMasterAutomate), 5);
+    EXPECT_EQ(host.dispatch(effVendorSpecific, mpes, 7, &r), 0);
+    EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>("mpcMPESettings")), 1);
+    host.close();
+}
+
+}  // namespace

@@ -3,50 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_data.h"
 #include "velmorax.h"
 
 namespace {
-
-std::string readDataFile(const char* name) {
-    std::ifstream in(std::string(VELMORAX_SOURCE_DIR) + "/tests/data/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<uint8_t> hexBytes(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<uint8_t> bytes;
-    unsigned v;
-    while (in >> std::hex >> v) bytes.push_back(static_cast<uint8_t>(v));
-    return bytes;
-}
 
 TEST(VelmoraxState, FreshChunkBytes) {
     Velmorax plugin;
     const mpc::ChunkView view = plugin.getChunk();
     const std::vector<uint8_t> chunk(view.data, view.data + view.size);
-    EXPECT_EQ(chunk, hexBytes(readDataFile("velmorax_fresh_chunk.hex")));
+    EXPECT_EQ(chunk, testdata::hexBytes(testdata::read("velmorax_fresh_chunk.hex")));
     ASSERT_GE(chunk.size(), 4u);
     const uint8_t noExtraState[4] = {0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(chunk.data() + chunk.size() - 4, noExtraState, 4), 0);
 }
 
 TEST(VelmoraxState, DescriptorText) {
-    std::string expected = readDataFile("velmorax_descriptor.json");
-    if (!expected.empty() && expected.back() == '\n') expected.pop_back();  // editors add one
     Velmorax plugin;
     char* text = nullptr;
     const intptr_t length = plugin.extendedRequest(1, &text);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(text, static_cast<std::size_t>(length)), expected);
+    EXPECT_EQ(std::string(text, static_cast<std::size_t>(length)), testdata::velmoraxDescriptor());
 }
 
 TEST(VelmoraxState, RandomStatesRoundTripBitForBit) {
