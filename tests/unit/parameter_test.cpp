@@ -8,31 +8,20 @@
 
 #include "c_locale_text.h"
 #include "parameter.h"
+#include "probe_plugin.h"
 
 namespace {
 
 mpc::Parameter floatParam(float min, float max, float skew = 1.0f, bool log = false,
                           int32_t decimals = 2) {
-    mpc::Parameter p;
-    p.min = min;
-    p.max = max;
+    mpc::Parameter p = probe::floatParam("f", min, max, 0.0f);
     p.skew = skew;
     p.log = log;
     p.decimals = decimals;
     return p;
 }
 
-mpc::Parameter intParam(float min, float max) {
-    mpc::Parameter p = floatParam(min, max);
-    p.kind = mpc::ParamKind::Int;
-    return p;
-}
-
-mpc::Parameter boolParam() {
-    mpc::Parameter p;
-    p.kind = mpc::ParamKind::Bool;
-    return p;
-}
+mpc::Parameter intParam(float min, float max) { return probe::intParam("i", min, max, 0.0f); }
 
 mpc::Parameter choiceParam(std::vector<std::string> labels) {
     return mpc::makeChoiceParameter("c", "C", std::move(labels), 0);
@@ -41,7 +30,7 @@ mpc::Parameter choiceParam(std::vector<std::string> labels) {
 const mpc::Parameter kChoice3 = choiceParam({"a", "b", "c"});
 const mpc::Parameter kChoice1 = choiceParam({"only"});
 const mpc::Parameter kChoice0 = choiceParam({});
-const mpc::Parameter kBool = boolParam();
+const mpc::Parameter kBool = probe::boolParam("b", false);
 const mpc::Parameter kInt03 = intParam(0.0f, 3.0f);
 const mpc::Parameter kLogHz = floatParam(150.0f, 12000.0f, 3.0f, true);
 const mpc::Parameter kLogFromZero = floatParam(0.0f, 100.0f, 2.0f, true);

@@ -1,10 +1,9 @@
 // The plug-in base: instance creation and its effect record, resume, the value store and its
-// write rule, and the diagnostics line. Effects here are made through mpc::createInstance, the
-// same path VSTPluginMain takes.
+// write rule, and the diagnostics line. Every effect here is made through mpc::createInstance,
+// the path VSTPluginMain takes, and opened by our host.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
@@ -12,170 +11,85 @@
 
 #include "host_binding.h"
 #include "log_line.h"
-#include "plugin.h"
+#include "probe_plugin.h"
+#include "vst_host.h"
 
 namespace {
 
-struct Prepare {
-    double sampleRate;
-    int32_t maxBlockSize;
-    bool operator==(const Prepare& o) const {
-        return sampleRate == o.sampleRate && maxBlockSize == o.maxBlockSize;
-    }
-};
-
-// Records what the framework asks of the engine slots, as "prepare" and "reset" in call order.
-class SlotRecorder : public mpc::Plugin {
-public:
-    void prepare(double sampleRate, int32_t maxBlockSize) override {
-        slots.push_back("prepare");
-        prepares.push_back({sampleRate, maxBlockSize});
-    }
-    void reset() override { slots.push_back("reset"); }
-    void process(mpc::ProcessContext&) override {}
-    void parameterChanged(int32_t index, float plain) override { changes.emplace_back(index, plain); }
-    bool formatParameterValue(int32_t index, std::string& text, float) override {
-        if (index != customTextIndex) return false;
-        text = "custom";
-        return true;
-    }
-
-    std::vector<std::string> slots;
-    std::vector<Prepare> prepares;
-    std::vector<std::pair<int32_t, float>> changes;
-    int32_t customTextIndex = -1;
-};
-
-// Owns one instance made by createInstance. Frees it as effClose does, without depending on the
-// dispatcher, so these tests isolate the base.
-class Created {
-public:
-    Created(audioMasterCallback host, mpc::PluginFactory make)
-        : record_(mpc::createInstance(host, make)) {}
-    ~Created() {
-        if (record_ == nullptr) return;
-        delete static_cast<mpc::Plugin*>(record_->object);
-        std::free(record_);
-    }
-    Created(const Created&) = delete;
-    Created& operator=(const Created&) = delete;
-
-    AEffect* record() const { return record_; }
-    SlotRecorder& plugin() const { return *static_cast<SlotRecorder*>(record_->object); }
-    intptr_t dispatch(int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
-        return record_->dispatcher(record_, opcode, 0, value, ptr, opt);
-    }
-
-private:
-    AEffect* record_;
-};
-
-// A host that answers audioMasterVersion with versionAnswer and records every call.
-struct VersionHost {
-    static inline intptr_t versionAnswer = 2400;
-    static inline std::vector<std::pair<bool, int32_t>> calls;  // (effect given, opcode)
-    static intptr_t callback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void*, float) {
-        calls.emplace_back(effect != nullptr, opcode);
-        return opcode == audioMasterVersion ? versionAnswer : 0;
-    }
-    static void reset(intptr_t answer) {
-        versionAnswer = answer;
-        calls.clear();
-    }
-};
+using probe::ProbePlugin;
 
 int constructed = 0;
 
-mpc::Plugin* makeRecorder() {
-    ++constructed;
-    return new SlotRecorder();
-}
-
-mpc::Plugin* makeWithFloat() {
-    auto* p = new SlotRecorder();
-    mpc::Parameter gain;
-    gain.id = "gain";
-    gain.min = -10.0f;
-    gain.max = 10.0f;
-    p->addParameter(gain);
-    return p;
+AEffect* countingMain(audioMasterCallback host) {
+    return mpc::createInstance(host, []() -> mpc::Plugin* {
+        ++constructed;
+        return new ProbePlugin();
+    });
 }
 
 TEST(CreateInstance, HostAnsweringZeroToVersionGetsNullAndNothingIsMade) {
-    VersionHost::reset(0);
+    vhost::Instance inst;
+    inst.versionAnswer = 0;
     constructed = 0;
-    Created c(&VersionHost::callback, makeRecorder);
-    EXPECT_EQ(c.record(), nullptr);
+    EXPECT_FALSE(inst.open(countingMain));
     EXPECT_EQ(constructed, 0);
-    const std::vector<std::pair<bool, int32_t>> expected = {{false, audioMasterVersion}};
-    EXPECT_EQ(VersionHost::calls, expected);
+    ASSERT_EQ(inst.calls.size(), 1u) << "the version request and nothing after it";
+    EXPECT_EQ(inst.calls[0].opcode, audioMasterVersion);
+    EXPECT_FALSE(inst.calls[0].hadEffect);
 }
 
-TEST(CreateInstance, VersionIsAskedWithoutEffectThenTheRecordIsTheHostsHandle) {
-    VersionHost::reset(2400);
-    Created c(&VersionHost::callback, makeRecorder);
-    ASSERT_NE(c.record(), nullptr);
-    const std::vector<std::pair<bool, int32_t>> expected = {{false, audioMasterVersion}};
-    EXPECT_EQ(VersionHost::calls, expected);
-    EXPECT_EQ(c.plugin().effect, c.record());
-    EXPECT_EQ(c.plugin().audioMaster, &VersionHost::callback);
+TEST(CreateInstance, RecordIsTheInstancesHandleAndTheCallbackIsKept) {
+    vhost::Instance inst;
+    ProbePlugin& fx = probe::openProbe(inst);
+    EXPECT_EQ(fx.effect, inst.effect());
+    EXPECT_NE(fx.audioMaster, nullptr);
+    EXPECT_EQ(inst.effect()->object, &fx);
 }
 
-TEST(CreateInstance, NullHostGivesAWorkingInstanceThatSkipsHostCalls) {
-    Created c(nullptr, makeRecorder);
-    ASSERT_NE(c.record(), nullptr);
-    EXPECT_EQ(c.plugin().audioMaster, nullptr);
-    EXPECT_EQ(c.plugin().callHost(audioMasterGetTime, 0, 0, nullptr, 0.0f), 0);
+TEST(CreateInstance, NullHostGivesAnInstanceThatSkipsHostCalls) {
+    vhost::Instance inst;
+    ProbePlugin& fx = probe::openProbe(inst, nullptr, false);
+    EXPECT_EQ(fx.audioMaster, nullptr);
+    EXPECT_EQ(fx.callHost(audioMasterGetTime, 0, 0, nullptr, 0.0f), 0);
 }
 
 struct RecordCase {
     const char* why;
-    mpc::PluginFactory make;
+    std::function<void(ProbePlugin&)> setup;
     int32_t numPrograms, numParams, numInputs, numOutputs, flags, initialDelay, uniqueId, version;
 };
 
-TEST(CreateInstance, RecordReflectsTheEffect) {
+TEST(CreateInstance, RecordReflectsTheFinishedEffect) {
     const RecordCase cases[] = {
-        {"no programs still reports one", makeRecorder, 1, 0, 2, 2, 0x30, 0, 0, 0},
-        {"an instrument adds effFlagsIsSynth",
-         [] {
-             auto* p = new SlotRecorder();
-             p->isInstrument = true;
-             return static_cast<mpc::Plugin*>(p);
-         },
-         1, 0, 2, 2, 0x130, 0, 0, 0},
-        {"identity, layout and counts are read from the finished object",
-         [] {
-             auto* p = new SlotRecorder();
-             p->uniqueId = fourCharCode("Test");
-             p->version = 7;
-             p->numInputs = 1;
-             p->numOutputs = 4;
-             p->initialDelay = 64;
-             mpc::Parameter a;
-             p->addParameter(a);
-             p->addParameter(a);
-             p->addProgram("one", nullptr, 0);
-             p->addProgram("two", nullptr, 0);
-             p->addProgram("three", nullptr, 0);
-             return static_cast<mpc::Plugin*>(p);
+        {"no programs still reports one", nullptr, 1, 0, 2, 2, 0x30, 0, 0, 0},
+        {"an instrument adds effFlagsIsSynth", [](ProbePlugin& p) { p.isInstrument = true; }, 1, 0,
+         2, 2, 0x130, 0, 0, 0},
+        {"identity, layout and counts",
+         [](ProbePlugin& p) {
+             p.uniqueId = fourCharCode("Test");
+             p.version = 7;
+             p.numInputs = 1;
+             p.numOutputs = 4;
+             p.initialDelay = 64;
+             p.addParameter(probe::floatParam("a", 0, 1, 0));
+             p.addParameter(probe::floatParam("b", 0, 1, 0));
+             for (const char* name : {"one", "two", "three"}) p.addProgram(name, nullptr, 0);
          },
          3, 2, 1, 4, 0x30, 64, fourCharCode("Test"), 7},
     };
     for (const RecordCase& c : cases) {
-        Created created(nullptr, c.make);
-        const AEffect* r = created.record();
-        ASSERT_NE(r, nullptr) << c.why;
-        EXPECT_EQ(r->magic, 0x56737450) << c.why;
-        EXPECT_EQ(r->numPrograms, c.numPrograms) << c.why;
-        EXPECT_EQ(r->numParams, c.numParams) << c.why;
-        EXPECT_EQ(r->numInputs, c.numInputs) << c.why;
-        EXPECT_EQ(r->numOutputs, c.numOutputs) << c.why;
-        EXPECT_EQ(r->flags, c.flags) << c.why;
-        EXPECT_EQ(r->initialDelay, c.initialDelay) << c.why;
-        EXPECT_EQ(r->uniqueID, c.uniqueId) << c.why;
-        EXPECT_EQ(r->version, c.version) << c.why;
-        EXPECT_EQ(r->object, &created.plugin()) << c.why;
+        vhost::Instance inst;
+        probe::openProbe(inst, c.setup);
+        const AEffect& r = *inst.effect();
+        EXPECT_EQ(r.magic, 0x56737450) << c.why;
+        EXPECT_EQ(r.numPrograms, c.numPrograms) << c.why;
+        EXPECT_EQ(r.numParams, c.numParams) << c.why;
+        EXPECT_EQ(r.numInputs, c.numInputs) << c.why;
+        EXPECT_EQ(r.numOutputs, c.numOutputs) << c.why;
+        EXPECT_EQ(r.flags, c.flags) << c.why;
+        EXPECT_EQ(r.initialDelay, c.initialDelay) << c.why;
+        EXPECT_EQ(r.uniqueID, c.uniqueId) << c.why;
+        EXPECT_EQ(r.version, c.version) << c.why;
     }
 }
 
@@ -185,44 +99,51 @@ struct DestructionCounter {
     ~DestructionCounter() { ++destroyed; }
 };
 
-class RunsOutOfMemory : public SlotRecorder {
+class RunsOutOfMemory : public ProbePlugin {
 public:
     RunsOutOfMemory() {
-        mpc::Parameter p;
-        for (int i = 0; i < 4; ++i) addParameter(p);  // cells the base destructor must free
-        throw std::bad_alloc();
+        for (const char* id : {"a", "b", "c"}) addParameter(probe::floatParam(id, 0, 1, 0));
+        throw std::bad_alloc();  // the cells above are the base destructor's to free
     }
     DestructionCounter counter;
 };
 
+AEffect* outOfMemoryMain(audioMasterCallback host) {
+    return mpc::createInstance(host, []() -> mpc::Plugin* { return new RunsOutOfMemory(); });
+}
+
 TEST(CreateInstance, OutOfMemoryDuringConstructionReturnsNullAndUnwinds) {
-    VersionHost::reset(2400);
+    vhost::Instance inst;
     DestructionCounter::destroyed = 0;
-    AEffect* record = nullptr;
-    EXPECT_NO_THROW(record = mpc::createInstance(&VersionHost::callback,
-                                                 []() -> mpc::Plugin* { return new RunsOutOfMemory(); }));
-    EXPECT_EQ(record, nullptr);
+    bool opened = true;
+    EXPECT_NO_THROW(opened = inst.open(outOfMemoryMain));
+    EXPECT_FALSE(opened);
     EXPECT_EQ(DestructionCounter::destroyed, 1);
-    EXPECT_EQ(VersionHost::calls.size(), 1u) << "only the version request";
+    EXPECT_EQ(inst.calls.size(), 1u) << "only the version request";
 }
 
 TEST(Resume, PreparesOnlyAfterASettingChangedThenAlwaysResets) {
-    Created c(nullptr, makeRecorder);
-    SlotRecorder& p = c.plugin();
-    c.dispatch(effMainsChanged, 1);
-    EXPECT_EQ(p.slots, (std::vector<std::string>{"prepare", "reset"})) << "fresh: defaults";
-    c.dispatch(effMainsChanged, 1);
-    EXPECT_EQ(p.slots.size(), 3u) << "already prepared: reset only";
-    c.dispatch(effMainsChanged, 0);
-    EXPECT_EQ(p.slots.size(), 3u) << "switching off does nothing";
-    c.dispatch(effSetSampleRate, 0, nullptr, 48000.0f);
-    c.dispatch(effMainsChanged, 1);
-    EXPECT_EQ(p.slots, (std::vector<std::string>{"prepare", "reset", "reset", "prepare", "reset"}));
-    EXPECT_EQ(p.prepares, (std::vector<Prepare>{{44100.0, 128}, {48000.0, 128}}));
+    vhost::Instance inst;
+    ProbePlugin& fx = probe::openProbe(inst);
+    inst.dispatch(effMainsChanged, 0, 1);
+    EXPECT_EQ(fx.slots, (std::vector<std::string>{"prepare", "reset"})) << "fresh: defaults";
+    inst.dispatch(effMainsChanged, 0, 1);
+    EXPECT_EQ(fx.slots.size(), 3u) << "already prepared: reset only";
+    inst.dispatch(effMainsChanged, 0, 0);
+    EXPECT_EQ(fx.slots.size(), 3u) << "switching off does nothing";
+    inst.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    inst.dispatch(effMainsChanged, 0, 1);
+    EXPECT_EQ(fx.slots, (std::vector<std::string>{"prepare", "reset", "reset", "prepare", "reset"}));
+    ASSERT_EQ(fx.prepares.size(), 2u);
+    EXPECT_EQ(fx.prepares[0].sampleRate, 44100.0);
+    EXPECT_EQ(fx.prepares[0].maxBlockSize, 128);
+    EXPECT_EQ(fx.prepares[1].sampleRate, 48000.0);
+    EXPECT_EQ(fx.prepares[1].maxBlockSize, 128);
 }
 
 TEST(Resume, DropsEventsQueuedBeforeTheSwitchOn) {
-    Created c(nullptr, makeRecorder);
+    vhost::Instance inst;
+    ProbePlugin& fx = probe::openProbe(inst);
     VstMidiEvent noteOn{};
     noteOn.type = kVstMidiType;
     noteOn.byteSize = sizeof noteOn;
@@ -232,26 +153,22 @@ TEST(Resume, DropsEventsQueuedBeforeTheSwitchOn) {
     VstEvents events{};
     events.numEvents = 1;
     events.events[0] = reinterpret_cast<VstEvent*>(&noteOn);
-    c.dispatch(effProcessEvents, 0, &events);
-    c.dispatch(effProcessEvents, 0, &events);
-    ASSERT_EQ(c.plugin().inputEventCount, 2);
-    c.dispatch(effMainsChanged, 1);
-    EXPECT_EQ(c.plugin().inputEventCount, 0);
+    inst.dispatch(effProcessEvents, 0, 0, &events);
+    inst.dispatch(effProcessEvents, 0, 0, &events);
+    ASSERT_EQ(fx.inputEventCount, 2);
+    inst.dispatch(effMainsChanged, 0, 1);
+    EXPECT_EQ(fx.inputEventCount, 0);
 }
 
 TEST(ValueStore, DefaultsOutsideTheRangeStartAtTheEnds) {
-    Created c(nullptr, makeRecorder);
-    SlotRecorder& p = c.plugin();
-    mpc::Parameter q;
-    q.min = 0.0f;
-    q.max = 10.0f;
-    q.defaultValue = 25.0f;
-    EXPECT_EQ(p.addParameter(q), 0);
-    q.defaultValue = -3.0f;
-    EXPECT_EQ(p.addParameter(q), 1);
-    EXPECT_EQ(p.cellValue(0), 1.0f);
-    EXPECT_EQ(p.cellValue(1), 0.0f);
-    EXPECT_EQ(p.params.size(), p.paramValues.size());
+    vhost::Instance inst;
+    ProbePlugin& fx = probe::openProbe(inst, [](ProbePlugin& p) {
+        EXPECT_EQ(p.addParameter(probe::floatParam("high", 0, 10, 25)), 0);
+        EXPECT_EQ(p.addParameter(probe::floatParam("low", 0, 10, -3)), 1);
+    });
+    EXPECT_EQ(fx.cellValue(0), 1.0f);
+    EXPECT_EQ(fx.cellValue(1), 0.0f);
+    EXPECT_EQ(fx.params.size(), fx.paramValues.size());
 }
 
 struct WriteCase {
@@ -278,29 +195,45 @@ TEST(ValueStore, WriteRule) {
         {"plain index past the end is ignored", true, 1, 0.0f, 0.25f, false},
     };
     for (const WriteCase& w : cases) {
-        Created c(nullptr, makeWithFloat);
-        SlotRecorder& p = c.plugin();
-        p.writeCell(0, 0.25f);
-        p.changes.clear();
+        vhost::Instance inst;
+        ProbePlugin& fx = probe::openProbe(
+            inst, [](ProbePlugin& p) { p.addParameter(probe::floatParam("gain", -10, 10, -5)); });
+        fx.changes.clear();
         if (w.plain)
-            p.setParameterPlain(w.index, w.value);
+            fx.setParameterPlain(w.index, w.value);
         else
-            p.setParameterNormalized(w.index, w.value);
-        EXPECT_EQ(p.cellValue(0), w.cellAfter) << w.why;
+            fx.setParameterNormalized(w.index, w.value);
+        EXPECT_EQ(fx.cellValue(0), w.cellAfter) << w.why;
         const auto expected = w.reported
-                                  ? std::vector<std::pair<int32_t, float>>{{0, p.plainValue(0)}}
+                                  ? std::vector<std::pair<int32_t, float>>{{0, fx.plainValue(0)}}
                                   : std::vector<std::pair<int32_t, float>>{};
-        EXPECT_EQ(p.changes, expected) << w.why;
+        EXPECT_EQ(fx.changes, expected) << w.why;
     }
 }
 
+// An effect that formats parameter 0 itself.
+class CustomText : public ProbePlugin {
+public:
+    CustomText() { addParameter(probe::floatParam("gain", -10, 10, -2.5f)); }
+    bool formatParameterValue(int32_t index, std::string& text, float) override {
+        if (index != customIndex) return false;
+        text = "custom";
+        return true;
+    }
+    int32_t customIndex = -1;
+};
+
+AEffect* customTextMain(audioMasterCallback host) {
+    return mpc::createInstance(host, []() -> mpc::Plugin* { return new CustomText(); });
+}
+
 TEST(ValueStore, DisplayTextPrefersTheEffectsOwnText) {
-    Created c(nullptr, makeWithFloat);
-    SlotRecorder& p = c.plugin();
-    p.setParameterPlain(0, -2.5f);
-    EXPECT_EQ(p.displayText(0), "-2.50");
-    p.customTextIndex = 0;
-    EXPECT_EQ(p.displayText(0), "custom");
+    vhost::Instance inst;
+    ASSERT_TRUE(inst.open(customTextMain));
+    auto& fx = *static_cast<CustomText*>(inst.effect()->object);
+    EXPECT_EQ(fx.displayText(0), "-2.50") << "the default text when the effect declines";
+    fx.customIndex = 0;
+    EXPECT_EQ(fx.displayText(0), "custom");
 }
 
 TEST(LogLine, WritesPrefixMessageAndNewlineToStandardError) {
