@@ -261,7 +261,7 @@ TEST_F(Boundary, SharedOutputBufferIsScaledOnce) {
     ASSERT_TRUE(shared.open(lib.entry()));
     host.start(44100.0, n);
     shared.start(44100.0, n);
-    double peak = 0.0;
+    float peak = 0.0f;
     for (int k = 0; k < 4; ++k) {
         Block separate(n), one(n);
         one.outputs[1] = one.outputs[0];
@@ -269,9 +269,11 @@ TEST_F(Boundary, SharedOutputBufferIsScaledOnce) {
         shared.processReplacing(one.inputs, one.outputs, n);
         ASSERT_EQ(separate.out[0], separate.out[1]) << "identical inputs give identical channels";
         ASSERT_EQ(one.out[0], separate.out[0]) << "block " << k;
-        for (float x : one.out[0]) peak = std::fmax(peak, std::fabs(x));
+        // A plain comparison: the cross compiler's vectoriser fails on an fmax reduction here.
+        for (float x : one.out[0])
+            if (std::fabs(x) > peak) peak = std::fabs(x);
     }
-    EXPECT_GT(peak, 0.1) << "the comparison needs signal";
+    EXPECT_GT(peak, 0.1f) << "the comparison needs signal";
 }
 
 }  // namespace
