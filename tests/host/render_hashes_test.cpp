@@ -1,0 +1,309 @@
+// Same bits on every target: fixed signals rendered through the built plug-in, block by block as
+// a host does (so the frame's flush-to-zero and output scale apply), fingerprinted and compared
+// with one expected set that the x86_64, arm64 and armhf builds all share.
+//
+// The signals are made without the maths library, whose last bit may differ between targets:
+// sines come from a fixed polynomial, noise from an integer generator.
+//
+// VELMORAX_RENDER_HASHES_OUT=FILE writes the set this build computes, in the checked-in format.
+// VELMORAX_RENDER_DUMP=DIR writes each case's raw output (left then right, native floats) there,
+// for finding where two targets part.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vst_host.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct Stereo {
+    explicit Stereo(size_t frames) : left(frames), right(frames) {}
+    std::vector<float> left, right;
+};
+
+// sin(2 pi cycles), from the phase's fraction folded into [-pi/2, pi/2] and a Taylor polynomial
+// to x^15 (error below 1e-12): only basic double arithmetic, so every target gets the same bits.
+double sineOfCycles(double cycles) {
+    double u = cycles - std::floor(cycles);
+    if (u > 0.5) u -= 1.0;
+    double x = 2.0 * kPi * u;
+    if (x > 0.5 * kPi) x = kPi - x;
+    if (x < -0.5 * kPi) x = -kPi - x;
+    // 1/1! - x^2/3! + x^4/5! - ... in Horner form; the factorials are exact in double.
+    double factorial[16] = {1.0};
+    for (int k = 1; k < 16; ++k) factorial[k] = factorial[k - 1] * k;
+    const double x2 = x * x;
+    double p = 1.0 / factorial[15];
+    for (int k = 13; k >= 1; k -= 2) p = 1.0 / factorial[k] - x2 * p;
+    return x * p;
+}
+
+struct Noise {
+    uint32_t state;
+    // Uniform in [-0.5, 0.5), 24 bits.
+    float next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    }
+};
+
+float tone(size_t i, double rate, double hz, double amplitude) {
+    return static_cast<float>(amplitude * sineOfCycles(static_cast<double>(i) * hz / rate));
+}
+
+// Two partials, the same in both channels.
+Stereo sines(size_t frames, double rate) {
+    Stereo s(frames);
+    for (size_t i = 0; i < frames; ++i)
+        s.left[i] = s.right[i] = tone(i, rate, 220.0, 0.45) + tone(i, rate, 660.0, 0.15);
+    return s;
+}
+
+// Plucked strings (a noise burst circulating in a damped delay line), a new pitch every quarter
+// second.
+Stereo plucked(size_t frames, double) {
+    Stereo s(frames);
+    Noise noise{0x1234567u};
+    const size_t periods[] = {150, 201, 99, 300};
+    std::vector<float> line;
+    size_t at = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        if (i % 11025 == 0) {
+            line.assign(periods[(i / 11025) % 4], 0.0f);
+            for (float& x : line) x = 0.9f * noise.next();
+            at = 0;
+        }
+        const size_t next = (at + 1) % line.size();
+        const float out = line[at];
+        line[at] = 0.4985f * (line[at] + line[next]);
+        at = next;
+        s.left[i] = s.right[i] = out;
+    }
+    return s;
+}
+
+// Noise bursts of 3000 frames between 5000 frames of silence, independent in the two channels:
+// the gate opens and closes, and the filter and envelope decay towards the denormal range.
+Stereo bursts(size_t frames, double) {
+    Stereo s(frames);
+    Noise left{7u}, right{99u};
+    for (size_t i = 0; i < frames; ++i) {
+        const bool on = i % 8000 < 3000;
+        const float l = left.next(), r = right.next();
+        s.left[i] = on ? 0.6f * l : 0.0f;
+        s.right[i] = on ? 0.6f * r : 0.0f;
+    }
+    return s;
+}
+
+// Different pitches and levels left and right, with a slow swell on the right.
+Stereo stereoPair(size_t frames, double rate) {
+    Stereo s(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        s.left[i] = tone(i, rate, 196.0, 0.5);
+        const float swell = 0.5f + 0.5f * tone(i, rate, 1.5, 1.0);
+        s.right[i] = swell * tone(i, rate, 293.66, 0.4);
+    }
+    return s;
+}
+
+struct Setting {
+    int32_t index;
+    float normalized;
+};
+
+struct Case {
+    std::string name;
+    int32_t program;
+    std::vector<Setting> settings;  // after the program
+    Stereo (*signal)(size_t, double);
+    double rate;
+    int32_t block;
+};
+
+const std::vector<Setting> kAllVoicesFull = {{1, 1.0f}, {2, 1.0f}, {3, 1.0f}, {4, 1.0f}};
+
+std::vector<Case> cases() {
+    struct Signal {
+        const char* name;
+        Stereo (*make)(size_t, double);
+    };
+    const Signal signals[] = {
+        {"sines", sines}, {"plucked", plucked}, {"bursts", bursts}, {"stereo", stereoPair}};
+    struct Sound {
+        const char* name;
+        int32_t program;
+        std::vector<Setting> settings;
+    };
+    const Sound sounds[] = {
+        {"p0", 0, {}},                   // Sub Layer: the defaults
+        {"p4", 4, {}},                   // Classic 3 Oct
+        {"p5", 5, {}},                   // Big Lead: Tight, detuned
+        {"p7", 7, {}},                   // Organ Shimmer: both up voices, slow attack
+        {"p15", 15, {}},                 // Fourth Down
+        {"p16", 16, {}},                 // Fifth Stack
+        {"full", 0, kAllVoicesFull},     // all four voices at 100 %
+        {"fulltight", 5, kAllVoicesFull},
+    };
+    std::vector<Case> out;
+    for (const Sound& sound : sounds)
+        for (const Signal& signal : signals)
+            out.push_back({std::string(sound.name) + "-" + signal.name, sound.program,
+                           sound.settings, signal.make, 44100.0, 128});
+    out.push_back({"full-sines-48k", 0, kAllVoicesFull, sines, 48000.0, 128});
+    return out;
+}
+
+constexpr size_t kFrames = 44100;
+
+Stereo render(const vhost::Library& library, const Case& c, int32_t block) {
+    vhost::Instance inst;
+    EXPECT_TRUE(inst.open(library.entry()));
+    inst.recordCalls = false;
+    inst.start(c.rate, block);
+    inst.dispatch(effSetProgram, 0, c.program);
+    for (const Setting& s : c.settings) inst.setParameter(s.index, s.normalized);
+
+    const Stereo input = c.signal(kFrames, c.rate);
+    Stereo output(kFrames);
+    for (size_t at = 0; at < kFrames; at += static_cast<size_t>(block)) {
+        const int32_t n = static_cast<int32_t>(std::min(kFrames - at, static_cast<size_t>(block)));
+        float* in[2] = {const_cast<float*>(input.left.data()) + at,
+                        const_cast<float*>(input.right.data()) + at};
+        float* out[2] = {output.left.data() + at, output.right.data() + at};
+        inst.processReplacing(in, out, n);
+    }
+    inst.close();
+    return output;
+}
+
+// The system maths library's tanhf does not round alike on every target (glibc 2.36 on arm64
+// returns another last bit than on x86_64 and armhf for about a quarter of the arguments), and
+// the soft clipper's knee uses it. The knee feeds no state, so such a difference stays in its own
+// sample: the knee samples are compared within a bound, every other sample to the bit.
+//
+// Knee samples are those at or above 0.9 times the output scale, the clipper's transparent limit.
+const float kKneeStart = 0.9f * 0.69984f;
+
+struct Fingerprint {
+    uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a of the bits, knee samples as a marker
+    int64_t kneeCount = 0;
+    int64_t kneeSum = 0;  // sum of the knee samples' magnitude bits
+};
+
+// Left channel then right, least significant byte first.
+Fingerprint fingerprint(const Stereo& s) {
+    Fingerprint f;
+    for (const std::vector<float>* channel : {&s.left, &s.right})
+        for (float x : *channel) {
+            uint32_t bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            if (std::fabs(x) >= kKneeStart) {
+                ++f.kneeCount;
+                f.kneeSum += bits & 0x7fffffffu;
+                bits = x < 0.0f ? 0xffffffffu : 0xfffffffeu;  // no float has these bits
+            }
+            for (int b = 0; b < 4; ++b) {
+                f.hash ^= (bits >> (8 * b)) & 0xffu;
+                f.hash *= 0x100000001b3ull;
+            }
+        }
+    return f;
+}
+
+std::string hex(uint64_t h) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+struct Expected {
+    std::string hash;
+    int64_t kneeCount = 0;
+    int64_t kneeSum = 0;
+};
+
+std::map<std::string, Expected> expectedFingerprints() {
+    std::map<std::string, Expected> expected;
+    std::ifstream in(std::string(VELMORAX_SOURCE_DIR) + "/tests/data/render_hashes.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name;
+        Expected e;
+        fields >> name >> e.hash >> e.kneeCount >> e.kneeSum;
+        expected[name] = e;
+    }
+    return expected;
+}
+
+void dump(const char* dir, const std::string& name, const Stereo& s) {
+    std::FILE* f = std::fopen((std::string(dir) + "/" + name + ".f32").c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(s.left.data(), sizeof(float), s.left.size(), f);
+    std::fwrite(s.right.data(), sizeof(float), s.right.size(), f);
+    std::fclose(f);
+}
+
+TEST(RenderHashes, SineGeneratorIsASine) {
+    // The polynomial agrees with the library sine far below the 24 bits a float sample keeps.
+    for (int k = 0; k < 1000; ++k) {
+        const double cycles = k * 0.0137 - 3.0;
+        EXPECT_NEAR(sineOfCycles(cycles), std::sin(2.0 * kPi * cycles), 1e-11) << cycles;
+    }
+}
+
+TEST(RenderHashes, EveryTargetRendersTheCheckedInBits) {
+    vhost::Library library(VELMORAX_PLUGIN_PATH);
+    ASSERT_TRUE(library.ok()) << library.error();
+    const std::map<std::string, Expected> expected = expectedFingerprints();
+    const char* dumpDir = std::getenv("VELMORAX_RENDER_DUMP");
+    const char* outPath = std::getenv("VELMORAX_RENDER_HASHES_OUT");
+    std::string written =
+        "# One line per case: name, 64-bit FNV-1a of the output bits with the soft clipper's knee\n"
+        "# samples masked, their count and the sum of their magnitude bits. Shared by the x86_64,\n"
+        "# arm64 and armhf builds; see tests/host/render_hashes_test.cpp.\n";
+    for (const Case& c : cases()) {
+        const Stereo output = render(library, c, c.block);
+        const Fingerprint f = fingerprint(output);
+        const std::string hash = hex(f.hash);
+        written += c.name + " " + hash + " " + std::to_string(f.kneeCount) + " " +
+                   std::to_string(f.kneeSum) + "\n";
+        if (dumpDir != nullptr) dump(dumpDir, c.name, output);
+        const auto found = expected.find(c.name);
+        if (found == expected.end()) {
+            ADD_FAILURE() << c.name << ": no expected fingerprint (this build: " << hash << ")";
+            continue;
+        }
+        const Expected& e = found->second;
+        EXPECT_EQ(hash, e.hash) << c.name;
+        EXPECT_EQ(f.kneeCount, e.kneeCount) << c.name;
+        // tanhf within one unit in the last place per knee sample on every target.
+        EXPECT_LE(std::llabs(f.kneeSum - e.kneeSum), f.kneeCount) << c.name;
+    }
+    if (outPath != nullptr) std::ofstream(outPath) << written;
+}
+
+// Parameters are read per block; when they do not move, the block length changes nothing.
+TEST(RenderHashes, BlockLengthDoesNotChangeTheBits) {
+    vhost::Library library(VELMORAX_PLUGIN_PATH);
+    ASSERT_TRUE(library.ok()) << library.error();
+    const Case c{"full-plucked", 0, kAllVoicesFull, plucked, 44100.0, 128};
+    const Fingerprint a = fingerprint(render(library, c, 128));
+    const Fingerprint b = fingerprint(render(library, c, 97));
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.kneeSum, b.kneeSum);
+}
+
+}  // namespace
