@@ -136,7 +136,8 @@ void Velmorax::process(mpc::ProcessContext& context) {
         const float k = rectified > envelope ? envelopeAttack : envelopeRelease;
         envelope = envelope + (rectified - envelope) * (1.0f - k);
 
-        for (int32_t j = 0; j < 5; ++j) levels[j] += (targets[j] - levels[j]) * (1.0f - levelSmoothing);
+        for (int32_t j = 0; j < 5; ++j)
+            levels[j] += (targets[j] - levels[j]) * (1.0f - levelSmoothing);
 
         const bool open = envelope > kGateThreshold;
         gate += ((open ? 1.0f : 0.0f) - gate) * (1.0f - (open ? gateAttack : gateRelease));

@@ -36,7 +36,8 @@ struct Chain {
     }
 
     // Stereo in, stereo out, in blocks of blockSize.
-    void run(const std::vector<float>& inL, const std::vector<float>& inR, int32_t blockSize = 128) {
+    void run(const std::vector<float>& inL, const std::vector<float>& inR,
+             int32_t blockSize = 128) {
         outL.assign(inL.size(), 0.0f);
         outR.assign(inR.size(), 0.0f);
         for (size_t at = 0; at < inL.size(); at += static_cast<size_t>(blockSize)) {
@@ -242,7 +243,8 @@ TEST(VelmoraxChain, VoiceRatiosWithIntervalsAndDetune) {
         chain.set(V::kUpInterval, row.up);
         chain.block(nullptr, nullptr, 0);  // ratios change per block, even an empty one
         for (int v = 0; v < 4; ++v)
-            EXPECT_NEAR(chain.fx.voices[v].ratio, row.ratios[v], 2e-6f) << row.why << " voice " << v;
+            EXPECT_NEAR(chain.fx.voices[v].ratio, row.ratios[v], 2e-6f)
+                << row.why << " voice " << v;
     }
 }
 
@@ -282,8 +284,9 @@ TEST(VelmoraxChain, OutputChannelRouting) {
         chain.dryOnly();
         std::vector<float> inL(64, 0.2f), inR(64, 0.4f), left(64, 7.0f), right(64, 7.0f);
         const float* in[2] = {inL.data(), inR.data()};
+        float* rightBuffer = row.right == Shared ? left.data() : right.data();
         float* out[2] = {row.left == Null ? nullptr : left.data(),
-                         row.right == Null ? nullptr : row.right == Shared ? left.data() : right.data()};
+                         row.right == Null ? nullptr : rightBuffer};
         chain.block(in, out, 64, row.numInputs, row.numOutputs);
         const float wantRight = row.right == Shared ? row.wantLeft : row.wantRight;
         for (size_t i = 0; i < 64; ++i) {

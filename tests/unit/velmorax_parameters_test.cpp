@@ -137,7 +137,8 @@ TEST(VelmoraxParameters, FactoryProgramsHoldDefaultsAndTheirSettings) {
         EXPECT_EQ(program.name, want.name);
         std::vector<float> expected;
         for (const ParamRow& p : kParams) expected.push_back(p.defaultValue);
-        for (const auto& [index, value] : want.settings) expected[static_cast<size_t>(index)] = value;
+        for (const auto& [index, value] : want.settings)
+            expected[static_cast<size_t>(index)] = value;
         EXPECT_EQ(program.values, expected);
     }
 }
