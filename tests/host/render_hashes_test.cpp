@@ -167,15 +167,18 @@ std::vector<Case> cases() {
 constexpr size_t kFrames = 44100;
 
 Stereo render(const vhost::Library& library, const Case& c, int32_t block) {
+    Stereo output(kFrames);
     vhost::Instance inst;
-    EXPECT_TRUE(inst.open(library.entry()));
+    if (!inst.open(library.entry())) {
+        ADD_FAILURE() << "the plug-in returned no effect record";
+        return output;
+    }
     inst.recordCalls = false;
     inst.start(c.rate, block);
     inst.dispatch(effSetProgram, 0, c.program);
     for (const Setting& s : c.settings) inst.setParameter(s.index, s.normalized);
 
     const Stereo input = c.signal(kFrames, c.rate);
-    Stereo output(kFrames);
     for (size_t at = 0; at < kFrames; at += static_cast<size_t>(block)) {
         const int32_t n = static_cast<int32_t>(std::min(kFrames - at, static_cast<size_t>(block)));
         float* in[2] = {const_cast<float*>(input.left.data()) + at,
