@@ -190,10 +190,11 @@ Stereo render(const vhost::Library& library, const Case& c, int32_t block) {
     return output;
 }
 
-// The system maths library's tanhf does not round alike on every target (glibc 2.36 on arm64
-// returns another last bit than on x86_64 and armhf for about a quarter of the arguments), and
-// the soft clipper's knee uses it. The knee feeds no state, so such a difference stays in its own
-// sample: the knee samples are compared within a bound, every other sample to the bit.
+// The system maths library's tanhf does not round alike on every target: glibc 2.36 on arm64
+// differs from x86_64 and armhf for 75372 of the 2.2e8 floats in [1e-7, 10], by up to 3 units in
+// the last place of tanh, which 0.9 + 0.1 tanh turns into at most one unit of the clipper's
+// output. The knee feeds no state, so such a difference stays in its own sample: knee samples
+// are compared within that bound, every other sample to the bit.
 //
 // Knee samples are those at or above 0.9 times the output scale, the clipper's transparent limit.
 const float kKneeStart = 0.9f * 0.69984f;
