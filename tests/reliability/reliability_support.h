@@ -57,8 +57,8 @@ Stereo render(vhost::Instance& instance, const Stereo& input, int32_t block);
 // Index of the first frame whose left or right sample is not finite or lies outside
 // ±kOutputBound, or -1.
 long firstOutOfBound(const Stereo& audio);
-// Index of the first frame at which the two differ in any bit, or -1 (also -1 only when the
-// lengths match).
+// Index of the first frame at which the two differ in any bit, or -1 when they are identical;
+// when one is longer, the end of the shorter one counts as a difference.
 long firstBitDifference(const Stereo& a, const Stereo& b);
 // Root mean square over both channels of frames [from, to).
 double rms(const Stereo& audio, size_t from, size_t to);
