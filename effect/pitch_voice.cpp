@@ -22,8 +22,9 @@ constexpr double kMaxDelay = 8176.0;
 constexpr int32_t kMaxCandidateDelay = 7592;
 
 // Products per sum held in the search's scratch at once. Every search the engine can trigger
-// compares at most 200 products, so one run holds them; longer windows go in runs of this size.
-constexpr int32_t kRun = 256;
+// compares at most 200 products (a window of 400), so one run holds them; longer windows go in
+// runs of this size.
+constexpr int32_t kRun = 200;
 static_assert(kRun % splice::kLanes == 0, "runs must keep the lane order");
 constexpr int32_t kMaxLagSteps = 340;  // (2 * 340) / 2: the Smooth range, in steps of 2
 
@@ -122,12 +123,7 @@ void PitchVoice::findSplice() {
         float bestScore = -2.0f;
         const float penaltyScale = static_cast<float>(range);
         double refEnergy = 0.0;
-        // Candidate segment of a lag starts at writeIndex - (targetIndex + lag).
-        const int32_t lastStart = writeIndex - (targetIndex + last);
-        auto consider = [&](int32_t lag, const splice::LaneSums& sums) {
-            const double cross = splice::combine(sums.cross);
-            const double energy = 1e-9 + splice::combine(sums.energy);
-            const float rho = static_cast<float>(cross / std::sqrt(refEnergy * energy + 1e-12));
+        auto consider = [&](int32_t lag, float rho) {
             const float score = rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / penaltyScale;
             if (score > bestScore) {  // strict: on a tie the earlier, more negative lag stays
                 bestScore = score;
@@ -135,22 +131,35 @@ void PitchVoice::findSplice() {
             }
         };
         if (products <= kRun) {
-            // One copy of every stretch the search reads; consecutive lags are one element apart.
+            // One copy of every stretch the search reads. Candidate run i starts at cand + i and
+            // belongs to lag last - 2i: consecutive lags are one element apart.
+            const int32_t runs = (last - first) / 2 + 1;
             splice::gatherEveryOther(buffer, kRingMask, refStart, products, ref);
-            splice::gatherEveryOther(buffer, kRingMask, lastStart, (last - first) / 2 + products, cand);
-            refEnergy = splice::sumSquares(ref, products);
-            for (int32_t lag = first; lag <= last; lag += 2) {
-                splice::LaneSums sums;
-                splice::accumulate(sums, ref, cand + (last - lag) / 2, products);
-                consider(lag, sums);
+            splice::gatherEveryOther(buffer, kRingMask, writeIndex - (targetIndex + last), runs - 1 + products, cand);
+            splice::LaneSums refSums;
+            splice::accumulate(&refSums, 1, ref, ref, products);
+            refEnergy = splice::combine(refSums.energy);
+            // Sums and correlations for a batch of lags first, then their scores: the divisions
+            // and square roots of a batch overlap instead of waiting behind each lag's sums.
+            // Scored from the most negative lag up, so that ties keep the earlier lag.
+            constexpr int32_t kBatch = 32;
+            double cross[kBatch], energy[kBatch];
+            float rho[kBatch];
+            for (int32_t end = runs; end > 0;) {
+                const int32_t begin = std::max(end - kBatch, 0);
+                splice::runSums(ref, cand + begin, products, end - begin, cross, energy);
+                splice::normalise(refEnergy, cross, energy, end - begin, rho);
+                for (int32_t i = end - 1; i >= begin; --i) consider(last - 2 * i, rho[i - begin]);
+                end = begin;
             }
         } else {
-            // Windows longer than any the engine triggers: the same sums, in runs of kRun.
+            // Windows longer than any the engine triggers: the same sums, one lag at a time in
+            // runs of kRun products.
             splice::LaneSums refSums;
             for (int32_t k = 0; k < products; k += kRun) {
                 const int32_t m = std::min(kRun, products - k);
                 splice::gatherEveryOther(buffer, kRingMask, refStart + 2 * k, m, ref);
-                splice::accumulate(refSums, ref, ref, m);
+                splice::accumulate(&refSums, 1, ref, ref, m);
             }
             refEnergy = splice::combine(refSums.energy);
             for (int32_t lag = first; lag <= last; lag += 2) {
@@ -160,9 +169,12 @@ void PitchVoice::findSplice() {
                     const int32_t m = std::min(kRun, products - k);
                     splice::gatherEveryOther(buffer, kRingMask, refStart + 2 * k, m, ref);
                     splice::gatherEveryOther(buffer, kRingMask, start + 2 * k, m, cand);
-                    splice::accumulate(sums, ref, cand, m);
+                    splice::accumulate(&sums, 1, ref, cand, m);
                 }
-                consider(lag, sums);
+                const double cross = splice::combine(sums.cross), energy = splice::combine(sums.energy);
+                float rho;
+                splice::normalise(refEnergy, &cross, &energy, 1, &rho);
+                consider(lag, rho);
             }
         }
     }

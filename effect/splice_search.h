@@ -4,9 +4,9 @@
 // Every product is formed in double from two widened floats, which is exact, so the only rounding
 // is in the additions. Product k of a sum goes to lane k % 4, each lane adds its products in
 // increasing k starting from +0.0, and the lanes combine as (lane0 + lane2) + (lane1 + lane3).
-// The SSE2 and NEON builds keep lanes 0-1 and 2-3 in two vector registers; the scalar build
-// (32-bit ARM has no double-precision vectors) keeps the same four lanes in scalars, so all
-// targets round identically.
+// The SSE2 and NEON builds keep lanes 0-1 and 2-3 in two vector registers and sum two candidate
+// runs per pass; the scalar build (32-bit ARM has no double-precision vectors) keeps the same
+// four lanes in scalars, one run per pass, so all targets round identically.
 #pragma once
 
 #include <cstdint>
@@ -14,22 +14,37 @@
 namespace splice {
 
 constexpr int kLanes = 4;
+#if defined(__aarch64__)
+constexpr int32_t kRunsPerPass = 4;
+#elif defined(__SSE2__)
+constexpr int32_t kRunsPerPass = 2;
+#else
+constexpr int32_t kRunsPerPass = 1;
+#endif
 
 struct LaneSums {
     double cross[kLanes] = {};
     double energy[kLanes] = {};
 };
 
-// Adds ref[k] * cand[k] to the cross lanes and cand[k]^2 to the energy lanes for k < n. A sum
+// For each candidate run g < runs (at most kRunsPerPass), whose samples start at cand + g: adds
+// ref[k] * cand[g + k] to sums[g].cross and cand[g + k]^2 to sums[g].energy, for k < n. A sum
 // split into several calls keeps the one lane order as long as every call but the last covers a
 // multiple of kLanes products.
-void accumulate(LaneSums& sums, const double* ref, const double* cand, int32_t n);
-
-// The sum of x[k]^2 for k < n, in the same lane order.
-double sumSquares(const double* x, int32_t n);
+void accumulate(LaneSums* sums, int32_t runs, const double* ref, const double* cand, int32_t n);
 
 // (lane0 + lane2) + (lane1 + lane3).
-double combine(const double lanes[kLanes]);
+inline double combine(const double lanes[kLanes]) {
+    return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+}
+
+// The combined sums of candidate runs i < runs, run i starting at cand + i, each over n products:
+// cross[i] = sum of ref[k] * cand[i + k], energy[i] = sum of cand[i + k]^2.
+void runSums(const double* ref, const double* cand, int32_t n, int32_t runs, double* cross, double* energy);
+
+// The normalised correlation of each run, rounded to float:
+// rho[i] = cross[i] / sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12), for i < runs.
+void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs, float* rho);
 
 // out[k] = ring[(start + 2k) mod ringSize] widened to double, for k < n: the every-second-sample
 // runs the search compares, laid out contiguously. ringSize is a power of two.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pitch_voice.h"
+#include "plain_splice_search.h"
 
 namespace {
 
@@ -376,60 +377,6 @@ TEST(PitchVoice, InterpolatedRead) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// The search against the text read plainly: the same offsets, the same scores, with its sums
-// kept in `lanes` partial sums (1: running sums; 4: the engine's order, lane k % 4, combined as
-// (lane0 + lane2) + (lane1 + lane3)). Returns the new spliceDelay.
-
-struct PartialSums {
-    int lanes;
-    double lane[4] = {};
-    void add(int32_t k, double p) { lane[k % lanes] += p; }
-    double total() const { return lanes == 1 ? lane[0] : (lane[0] + lane[2]) + (lane[1] + lane[3]); }
-};
-
-double referenceSpliceDelay(const PitchVoice& v, int lanes) {
-    const double ratio = v.ratio;
-    double length = 288.0 / std::max(std::fabs(1.0 - ratio), 0.25);
-    length = std::max(std::min(length, 400.0), 48.0);
-    const int32_t c = static_cast<int32_t>(length);
-    const int32_t win = static_cast<int32_t>(std::max(v.ratio * static_cast<float>(c), 128.0f));
-    const int32_t di = static_cast<int32_t>(v.delay);
-    const int32_t n = std::min(di - 40, win);
-    const int32_t count = n > 64 ? n : 64;
-    const int32_t r0 = v.writeIndex - di;
-    auto at = [&](int32_t i) { return static_cast<double>(v.buffer[i & kMask]); };
-
-    PartialSums refEnergy{lanes};
-    for (int32_t j = 0; j < count; j += 2) refEnergy.add(j / 2, at(r0 + j) * at(r0 + j));
-    const double eRef = refEnergy.total();
-
-    const int32_t off = (v.tight ? 512 : 1024) * (v.ratio < 1.0f ? -1 : 1);
-    const double g = v.delay + off;
-    const int32_t gi = static_cast<int32_t>(g);
-    const int32_t range = v.tight ? 280 : 340;
-    float best = -2.0f;
-    int32_t bestLag = 0;
-    for (int32_t lag = -range; lag <= range; lag += 2) {
-        const int32_t d = gi + lag;
-        if (d < count + 8 || d > 7592) continue;
-        const int32_t s0 = v.writeIndex - d;
-        PartialSums r{lanes}, e{lanes};
-        for (int32_t j = 0; j < count; j += 2) {
-            r.add(j / 2, at(r0 + j) * at(s0 + j));
-            e.add(j / 2, at(s0 + j) * at(s0 + j));
-        }
-        const double ec = 1e-9 + e.total();
-        const float rho = static_cast<float>(r.total() / std::sqrt(eRef * ec + 1e-12));
-        const float score = rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / static_cast<float>(range);
-        if (score > best) {
-            best = score;
-            bestLag = lag;
-        }
-    }
-    return g + bestLag;
-}
-
 // A bass note with a plucked partial and a slow vibrato on top.
 float musical(int32_t i) {
     const double t = i / 44100.0;
@@ -439,6 +386,8 @@ float musical(int32_t i) {
                               0.1 * std::sin(2 * M_PI * 1318.5 * t));
 }
 
+// The engine's search against the plain one: the same offsets and lane order give the same bits;
+// running sums give the same lag on these signals.
 TEST(PitchVoice, SearchMatchesThePlainReading) {
     std::mt19937 rng(2024);
     const float engineRatios[] = {0.25f, 0.5f, 0.75f, 1.5f, 2.0f, 4.0f};
@@ -463,8 +412,8 @@ TEST(PitchVoice, SearchMatchesThePlainReading) {
             const int32_t age = (v->writeIndex - i) & kMask;  // samples back from the write head
             v->buffer[i] = kind == 0 ? noise(rng) : kind == 1 ? musical(8192 - age) : musical(3 * age) * noise(rng);
         }
-        const double plain = referenceSpliceDelay(*v, 1);
-        const double laned = referenceSpliceDelay(*v, 4);
+        const double plain = plainSpliceDelay<1>(*v);
+        const double laned = plainSpliceDelay<4>(*v);
         v->findSplice();
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " ratio " << ratio << " delay " << delay);
         EXPECT_EQ(bitsOf(v->spliceDelay), bitsOf(laned));

@@ -26,6 +26,11 @@ std::vector<double> spreadSamples(std::mt19937& rng, int32_t n) {
     return out;
 }
 
+std::vector<double> squaresOf(std::vector<double> x) {
+    for (double& v : x) v *= v;
+    return x;
+}
+
 // Product k into lane k % 4, lanes combined as (0 + 2) + (1 + 3); or one running sum.
 double laneSum(const std::vector<double>& a, const std::vector<double>& b, int lanes) {
     double lane[4] = {};
@@ -33,18 +38,25 @@ double laneSum(const std::vector<double>& a, const std::vector<double>& b, int l
     return lanes == 1 ? lane[0] : (lane[0] + lane[2]) + (lane[1] + lane[3]);
 }
 
+// Every pass width the build uses (one run, and two where it has vectors), every tail length.
 TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
     std::mt19937 rng(5);
     int32_t lengthsWhereOrderShows = 0;
     for (int32_t n = 0; n <= 300; ++n) {
-        const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n);
-        splice::LaneSums sums;
-        splice::accumulate(sums, ref.data(), cand.data(), n);
-        const double cross = splice::combine(sums.cross), energy = splice::combine(sums.energy);
-        ASSERT_EQ(bitsOf(cross), bitsOf(laneSum(ref, cand, 4))) << n;
-        ASSERT_EQ(bitsOf(energy), bitsOf(laneSum(cand, cand, 4))) << n;
-        ASSERT_EQ(bitsOf(splice::sumSquares(ref.data(), n)), bitsOf(laneSum(ref, ref, 4))) << n;
-        if (bitsOf(cross) != bitsOf(laneSum(ref, cand, 1))) ++lengthsWhereOrderShows;
+        const int32_t runs = 5;
+        const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n + runs - 1);
+        double cross[runs], energy[runs];
+        splice::runSums(ref.data(), cand.data(), n, runs, cross, energy);
+        for (int32_t i = 0; i < runs; ++i) {
+            const std::vector<double> run(cand.begin() + i, cand.begin() + i + n);
+            ASSERT_EQ(bitsOf(cross[i]), bitsOf(laneSum(ref, run, 4))) << n << " run " << i;
+            ASSERT_EQ(bitsOf(energy[i]), bitsOf(laneSum(run, run, 4))) << n << " run " << i;
+            if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(ref, run, 1))) ++lengthsWhereOrderShows;
+        }
+        splice::LaneSums single;
+        splice::accumulate(&single, 1, ref.data(), cand.data(), n);
+        ASSERT_EQ(bitsOf(splice::combine(single.cross)), bitsOf(cross[0])) << n;
+        ASSERT_EQ(bitsOf(splice::combine(single.energy)), bitsOf(energy[0])) << n;
     }
     // The data can tell one order of additions from another, so the checks above have teeth.
     EXPECT_GT(lengthsWhereOrderShows, 200);
@@ -55,12 +67,24 @@ TEST(SpliceSums, RunsOfWholeLaneGroupsContinueOneSum) {
     for (int32_t n : {300, 513, 1031}) {
         const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n);
         splice::LaneSums whole, split;
-        splice::accumulate(whole, ref.data(), cand.data(), n);
-        for (int32_t k = 0; k < n; k += 256) {
-            splice::accumulate(split, ref.data() + k, cand.data() + k, std::min(256, n - k));
+        splice::accumulate(&whole, 1, ref.data(), cand.data(), n);
+        for (int32_t k = 0; k < n; k += 200) {
+            splice::accumulate(&split, 1, ref.data() + k, cand.data() + k, std::min(200, n - k));
         }
         EXPECT_EQ(bitsOf(splice::combine(split.cross)), bitsOf(splice::combine(whole.cross))) << n;
         EXPECT_EQ(bitsOf(splice::combine(split.energy)), bitsOf(splice::combine(whole.energy))) << n;
+    }
+}
+
+TEST(SpliceSums, NormaliseRoundsLikeTheScalarFormula) {
+    std::mt19937 rng(13);
+    const std::vector<double> cross = spreadSamples(rng, 7), energy = squaresOf(spreadSamples(rng, 7));
+    const double refEnergy = 3.25;
+    float rho[7];
+    splice::normalise(refEnergy, cross.data(), energy.data(), 7, rho);
+    for (int32_t i = 0; i < 7; ++i) {
+        const float expected = static_cast<float>(cross[i] / std::sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12));
+        EXPECT_EQ(rho[i], expected) << i;
     }
 }
 
