@@ -1,5 +1,6 @@
 #include "engine_setup.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bench {
@@ -48,8 +49,17 @@ void TestSignal::render(float* left, float* right, int32_t frames) {
     for (double& p : phases) p = std::fmod(p, twoPi);
 }
 
+BlockRunner::BlockRunner(Setting setting, double sampleRate) : engine(makeEngine(setting, sampleRate)) {
+    const size_t frames = static_cast<size_t>(6.0 * sampleRate) / kBlockFrames * kBlockFrames;
+    left.resize(frames);
+    right.resize(frames);
+    TestSignal(sampleRate).render(left.data(), right.data(), static_cast<int32_t>(frames));
+}
+
 void BlockRunner::next(bool process) {
-    signal.render(in[0], in[1], kBlockFrames);
+    std::copy(left.begin() + position, left.begin() + position + kBlockFrames, in[0]);
+    std::copy(right.begin() + position, right.begin() + position + kBlockFrames, in[1]);
+    position = (position + kBlockFrames) % left.size();
     if (process) {
         float* inputs[2] = {in[0], in[1]};
         float* outputs[2] = {out[0], out[1]};

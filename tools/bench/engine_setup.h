@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "velmorax.h"
 
@@ -35,18 +36,19 @@ private:
     uint32_t noiseState = 12345u;
 };
 
-// One stereo block through processBlock, with the in and out buffers it needs.
+// Stereo blocks of the test signal through processBlock. The signal is made once, up front (six
+// seconds, its whole cycle of notes, then repeated), so that timing it costs nothing per block.
 class BlockRunner {
 public:
-    BlockRunner(Setting setting, double sampleRate) : engine(makeEngine(setting, sampleRate)), signal(sampleRate) {}
-    // Renders the next input block; processes it unless only the signal is wanted.
+    BlockRunner(Setting setting, double sampleRate);
+    // Copies the next input block; processes it unless only the signal is wanted.
     void next(bool process);
     float checksum() const { return sum; }
-    Velmorax& plugin() { return *engine; }
 
 private:
     std::unique_ptr<Velmorax> engine;
-    TestSignal signal;
+    std::vector<float> left, right;
+    size_t position = 0;
     float in[2][kBlockFrames] = {};
     float out[2][kBlockFrames] = {};
     float sum = 0.0f;

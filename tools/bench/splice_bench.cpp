@@ -7,11 +7,13 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_setup.h"
 #include "pitch_voice.h"
@@ -69,24 +71,34 @@ double threadSeconds() {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// Sixty seconds of audio at 48000 Hz, timing every block on the thread's CPU clock.
+// The worst block of sixty seconds of audio at 48000 Hz, each block timed on the thread's CPU
+// clock. Every run does the same work block for block, but the machine is shared, so the run is
+// repeated and each block's cost is its quickest time over the runs: worst_us is the largest of
+// those, raw_worst_us the slowest single block seen at all.
 void worstBlock(benchmark::State& state, bench::Setting setting) {
     constexpr double kSampleRate = 48000.0;
     constexpr long kBlocks = 60 * 48000 / bench::kBlockFrames;
-    double worst = 0.0;
+    constexpr int kRuns = 5;
+    std::vector<double> quickest(kBlocks, 1e9);
+    double rawWorst = 0.0;
     for (auto _ : state) {
-        bench::BlockRunner runner(setting, kSampleRate);
-        for (long b = 0; b < kBlocks; ++b) {
-            const double start = threadSeconds();
-            runner.next(true);
-            const double spent = threadSeconds() - start;
-            if (spent > worst) worst = spent;
+        for (int run = 0; run < kRuns; ++run) {
+            bench::BlockRunner runner(setting, kSampleRate);
+            for (long b = 0; b < kBlocks; ++b) {
+                const double start = threadSeconds();
+                runner.next(true);
+                const double spent = threadSeconds() - start;
+                quickest[b] = std::min(quickest[b], spent);
+                rawWorst = std::max(rawWorst, spent);
+            }
+            benchmark::DoNotOptimize(runner.checksum());
         }
-        benchmark::DoNotOptimize(runner.checksum());
     }
+    const double worst = *std::max_element(quickest.begin(), quickest.end());
     const double budget = bench::kBlockFrames / kSampleRate;
     state.counters["worst_us"] = worst * 1e6;
-    state.counters["pct_of_budget"] = 100.0 * worst / budget;
+    state.counters["worst_pct_budget"] = 100.0 * worst / budget;
+    state.counters["raw_worst_us"] = rawWorst * 1e6;
 }
 
 // The console output, plus the search speed-ups of each pair once every run is in.
