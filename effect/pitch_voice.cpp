@@ -30,7 +30,7 @@ constexpr int32_t kMaxLagSteps = 340;  // (2 * 340) / 2: the Smooth range, in st
 
 // 4-point Catmull-Rom read at delay d behind writeIndex, in the nested form whose rounding the
 // voice's output depends on.
-float readAt(const float* buffer, int32_t writeIndex, double d) {
+[[gnu::always_inline]] inline float readAt(const float* buffer, int32_t writeIndex, double d) {
     const double pos = writeIndex - d;
     int32_t c = static_cast<int32_t>(pos);  // floor without a library call: pos is far inside int32
     if (static_cast<double>(c) > pos) --c;
