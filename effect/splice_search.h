@@ -4,9 +4,10 @@
 // Every product is formed in double from two widened floats, which is exact, so the only rounding
 // is in the additions. Product k of a sum goes to lane k % 4, each lane adds its products in
 // increasing k starting from +0.0, and the lanes combine as (lane0 + lane2) + (lane1 + lane3).
-// The SSE2 and NEON builds keep lanes 0-1 and 2-3 in two vector registers and sum two candidate
-// runs per pass; the scalar build (32-bit ARM has no double-precision vectors) keeps the same
-// four lanes in scalars, one run per pass, so all targets round identically.
+// The SSE2 and NEON builds keep lanes 0-1 and 2-3 in two vector registers and sum two (SSE2, 16
+// registers) or four (NEON, 32 registers) candidate runs per pass; the scalar build (32-bit ARM
+// has no double-precision vectors) keeps the same four lanes in scalars, one run per pass. How
+// many runs share a pass changes no sum, so all targets round identically.
 #pragma once
 
 #include <cstdint>
