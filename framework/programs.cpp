@@ -18,6 +18,7 @@ void Plugin::addProgram(const char* programName, const ParamSetting* settings, i
     }
     programs.push_back(std::move(program));
 }
+
 void Plugin::selectProgram(int32_t index) {
     if (index < 0 || index >= numPrograms()) return;
     currentProgram = index;
