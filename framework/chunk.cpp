@@ -83,8 +83,9 @@ int32_t Plugin::setChunk(const void* data, intptr_t byteCount) {
         // A NaN plain value has no usable candidate either: the cell keeps its value, whatever
         // the kind (a switch would otherwise map NaN to off).
         if (std::isnan(plain)) continue;
-        const bool useCandidate = hasCandidate && candidateFits(p, readF32(bytes + plainAt + 4), plain);
-        writeCell(index, useCandidate ? readF32(bytes + plainAt + 4) : p.toNormalized(plain));
+        const float candidate = hasCandidate ? readF32(bytes + plainAt + 4) : 0.0f;
+        const bool useCandidate = hasCandidate && candidateFits(p, candidate, plain);
+        writeCell(index, useCandidate ? candidate : p.toNormalized(plain));
     }
 
     // The extra block is optional: missing, empty or cut short, it is skipped.
