@@ -25,6 +25,17 @@ bool candidateFits(const Parameter& p, float candidate, float plain) {
     return std::fabs(p.toPlain(candidate) - plain) <= (std::fabs(plain) + 1.0f) * kCandidateTolerance;
 }
 
+// The parameter whose id is these bytes, or -1: a record for a parameter the effect no longer
+// has is skipped.
+int32_t indexOfId(const std::vector<Parameter>& params, const uint8_t* id, uint64_t length) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const std::string& own = params[i].id;
+        if (own.size() == length && std::memcmp(own.data(), id, length) == 0)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
 }  // namespace
 
 ChunkView Plugin::getChunk() {
@@ -68,14 +79,7 @@ int32_t Plugin::setChunk(const void* data, intptr_t byteCount) {
         if (end > size) return 0;
         pos = end;
 
-        int32_t index = -1;
-        for (int32_t i = 0; i < numParams(); ++i) {
-            const std::string& id = params[static_cast<std::size_t>(i)].id;
-            if (id.size() == idLength && std::memcmp(id.data(), bytes + idStart, idLength) == 0) {
-                index = i;
-                break;
-            }
-        }
+        const int32_t index = indexOfId(params, bytes + idStart, idLength);
         if (index < 0 || (mask != 0 && isLocked(index, mask))) continue;
 
         const Parameter& p = params[static_cast<std::size_t>(index)];
