@@ -91,10 +91,10 @@ void sendOutputEvents(Plugin& plugin) {
         record.midiData[1] = static_cast<char>(event.data1);
         record.midiData[2] = static_cast<char>(event.data2);
         plugin.sendEventPointers[i] = reinterpret_cast<VstEvent*>(&record);
+        plugin.sendEventList.events[i] = plugin.sendEventPointers[i];
     }
     plugin.sendEventList.numEvents = count;
     plugin.sendEventList.reserved = 0;
-    for (int32_t i = 0; i < count; ++i) plugin.sendEventList.events[i] = plugin.sendEventPointers[i];
     plugin.callHost(audioMasterProcessEvents, 0, 0, &plugin.sendEventList, 0.0f);
     plugin.outputEventCount = 0;
 }
