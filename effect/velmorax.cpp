@@ -85,9 +85,8 @@ void Velmorax::designLowPass(float cutoff) {
 
 void Velmorax::prepare(double rate, int32_t) {
     sampleRate = static_cast<float>(rate);
-    for (PitchVoice& voice : voices) voice.clear();
     updateVoices();
-    reset();  // clears the voices again, now with the tight flags just set
+    reset();  // clears the voices after updateVoices, so each starts at its mode's delay
 }
 
 void Velmorax::reset() {
