@@ -48,7 +48,7 @@ void appendParameter(std::string& out, int32_t index, const Parameter& p) {
     key(out, "unit");
     appendJsonString(out, p.unit);
     key(out, "kind");
-    appendJsonString(out, kindText(p.kind), std::strlen(kindText(p.kind)));
+    appendJsonString(out, kindText(p.kind));
     key(out, "min");
     number(out, p.min);
     key(out, "max");
@@ -114,9 +114,9 @@ void Plugin::writeDescriptor() {
     key(out, "sdkTools", true);
     number(out, 1);
     key(out, "name");
-    appendJsonString(out, name, std::strlen(name));
+    appendJsonString(out, name);
     key(out, "vendor");
-    appendJsonString(out, vendor, std::strlen(vendor));
+    appendJsonString(out, vendor);
     key(out, "uniqueId");
     out += std::to_string(static_cast<uint32_t>(uniqueId));
     key(out, "version");

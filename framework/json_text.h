@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace mpc {
@@ -11,6 +12,9 @@ namespace mpc {
 void appendJsonString(std::string& out, const char* text, std::size_t length);
 inline void appendJsonString(std::string& out, const std::string& text) {
     appendJsonString(out, text.data(), text.size());
+}
+inline void appendJsonString(std::string& out, const char* text) {
+    appendJsonString(out, text, std::strlen(text));
 }
 
 }  // namespace mpc
