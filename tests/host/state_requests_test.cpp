@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "instance_chunk.h"
 #include "test_data.h"
 #include "vst_host.h"
 
 namespace {
+
+using testfx::chunkOf;
 
 const int32_t kMpcs = fourCharCode("MPcs");
 const int32_t kMpes = fourCharCode("MPEs");
@@ -24,14 +27,6 @@ protected:
     void TearDown() override {
         a.close();
         b.close();
-    }
-
-    std::vector<uint8_t> chunkOf(vhost::Instance& inst) {
-        void* data = nullptr;
-        const intptr_t size = inst.dispatch(effGetChunk, 0, 0, &data);
-        if (data == nullptr || size <= 0) return {};
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        return std::vector<uint8_t>(bytes, bytes + size);
     }
 
     vhost::Library lib{VELMORAX_PLUGIN_PATH};

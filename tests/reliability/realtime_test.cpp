@@ -12,6 +12,7 @@
 #include <random>
 
 #include "counting_allocator.h"
+#include "instance_chunk.h"
 #include "reliability_support.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST(RealTime, AudioThreadCallsNeitherAllocateNorLock) {
         auto other = rely::openInstance();
         ASSERT_TRUE(other);
         other->dispatch(effSetProgram, 0, program);
-        chunks.push_back(rely::takeChunk(*other));
+        chunks.push_back(testfx::chunkOf(*other));
     }
 
     VstMidiEvent notes[kEvents] = {};

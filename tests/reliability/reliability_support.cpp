@@ -120,14 +120,6 @@ double rms(const Stereo& audio, size_t from, size_t to) {
     return to > from ? std::sqrt(sum / (2.0 * static_cast<double>(to - from))) : 0.0;
 }
 
-std::vector<uint8_t> takeChunk(vhost::Instance& instance) {
-    void* data = nullptr;
-    const intptr_t size = instance.dispatch(effGetChunk, 0, 0, &data);
-    if (data == nullptr || size <= 0) return {};
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-
 intptr_t loadChunk(vhost::Instance& instance, std::vector<uint8_t>& chunk) {
     return instance.dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data());
 }

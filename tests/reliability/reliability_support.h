@@ -64,8 +64,6 @@ long firstBitDifference(const Stereo& a, const Stereo& b);
 double rms(const Stereo& audio, size_t from, size_t to);
 
 uint32_t bitsOf(float value);
-// The instance's state chunk, copied out of the plug-in's buffer.
-std::vector<uint8_t> takeChunk(vhost::Instance& instance);
 // effSetChunk's answer.
 intptr_t loadChunk(vhost::Instance& instance, std::vector<uint8_t>& chunk);
 // Every cell as its bits, by getParameter.

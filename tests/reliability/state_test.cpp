@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "instance_chunk.h"
 #include "reliability_support.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(State, RandomStatesComeBackBitForBitInANewInstanceAndSoundTheSame) {
         for (int32_t p = 0; p < rely::kParameterCount; ++p)
             saved->setParameter(p, randomValue(random));
         saved->start(kRate, kBlock);
-        std::vector<uint8_t> chunk = rely::takeChunk(*saved);
+        std::vector<uint8_t> chunk = testfx::chunkOf(*saved);
         ASSERT_FALSE(chunk.empty());
 
         // Loaded before the start, as a host restores a project: a reset requested in a running
@@ -51,7 +52,7 @@ TEST(State, RandomStatesComeBackBitForBitInANewInstanceAndSoundTheSame) {
         ASSERT_EQ(rely::loadChunk(*restored, chunk), 1);
         restored->start(kRate, kBlock);
         ASSERT_EQ(rely::cellBits(*restored), rely::cellBits(*saved));
-        ASSERT_EQ(rely::takeChunk(*restored), chunk);
+        ASSERT_EQ(testfx::chunkOf(*restored), chunk);
 
         const rely::Stereo& input = i % 50 == 0 ? longInput : shortInput;
         const rely::Stereo expected = rely::render(*saved, input, kBlock);

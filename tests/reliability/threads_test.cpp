@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "instance_chunk.h"
 #include "reliability_support.h"
 
 namespace {
@@ -64,7 +65,7 @@ void controlThread(vhost::Instance& instance, int operations, ControlFindings& f
                 if (!lastChunk.empty() && random() % 2 == 0) {
                     if (rely::loadChunk(instance, lastChunk) != 1) findings.note("chunk refused");
                 } else {
-                    lastChunk = rely::takeChunk(instance);
+                    lastChunk = testfx::chunkOf(instance);
                     if (lastChunk.empty()) findings.note("empty chunk");
                 }
                 break;
