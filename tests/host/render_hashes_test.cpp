@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "float_bits.h"
 #include "vst_host.h"
 
 namespace {
@@ -210,8 +211,7 @@ Fingerprint fingerprint(const Stereo& s) {
     Fingerprint f;
     for (const std::vector<float>* channel : {&s.left, &s.right})
         for (float x : *channel) {
-            uint32_t bits;
-            std::memcpy(&bits, &x, sizeof bits);
+            uint32_t bits = testfx::bitsOf(x);
             if (std::fabs(x) >= kKneeStart) {
                 ++f.kneeCount;
                 f.kneeSum += bits & 0x7fffffffu;

@@ -1,10 +1,13 @@
 #include "reliability_support.h"
 
+#include "float_bits.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace rely {
+
+using testfx::bitsOf;
 
 namespace {
 double scaleFactor = 1.0;
@@ -96,12 +99,6 @@ long firstOutOfBound(const Stereo& audio) {
             if (!std::isfinite(x) || std::fabs(x) > kOutputBound) return static_cast<long>(i);
     }
     return -1;
-}
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 long firstBitDifference(const Stereo& a, const Stereo& b) {

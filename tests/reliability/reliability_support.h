@@ -63,7 +63,6 @@ long firstBitDifference(const Stereo& a, const Stereo& b);
 // Root mean square over both channels of frames [from, to).
 double rms(const Stereo& audio, size_t from, size_t to);
 
-uint32_t bitsOf(float value);
 // effSetChunk's answer.
 intptr_t loadChunk(vhost::Instance& instance, std::vector<uint8_t>& chunk);
 // Every cell as its bits, by getParameter.

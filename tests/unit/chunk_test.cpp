@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chunk_builder.h"
+#include "float_bits.h"
 #include "test_plugins.h"
 
 namespace {
@@ -15,11 +16,7 @@ namespace {
 using testfx::ChunkBuilder;
 using testfx::RecordingPlugin;
 
-uint32_t bits(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+using testfx::bitsOf;
 
 std::vector<uint8_t> chunkOf(mpc::Plugin& plugin) {
     const mpc::ChunkView view = plugin.getChunk();
@@ -95,7 +92,7 @@ TEST(ChunkRoundTrip, RestoresRandomStatesBitForBit) {
         }
         ASSERT_EQ(load(target, chunkOf(source)), 1);
         for (int32_t i = 0; i < source.numParams(); ++i)
-            ASSERT_EQ(bits(target.cellValue(i)), bits(source.cellValue(i)))
+            ASSERT_EQ(bitsOf(target.cellValue(i)), bitsOf(source.cellValue(i)))
                 << "round " << round << ", parameter " << source.params[static_cast<std::size_t>(i)].id;
     }
 }
@@ -141,7 +138,7 @@ TEST(ChunkRead, CandidateIsUsedOnlyWhenItFits) {
             ChunkBuilder().header(2, 1).record(c.id, c.plain, c.candidate).u32(0).bytes;
         ASSERT_EQ(load(plugin, chunk), 1) << c.why;
         const int32_t index = std::string(c.id) == "dry" ? 0 : 1;
-        EXPECT_EQ(bits(plugin.cellValue(index)), bits(c.want)) << c.why;
+        EXPECT_EQ(bitsOf(plugin.cellValue(index)), bitsOf(c.want)) << c.why;
     }
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "float_bits.h"
 #include "pitch_voice.h"
 #include "plain_splice_search.h"
 
@@ -55,11 +55,7 @@ int32_t chosenLag(const PitchVoice& v, double target) {
     return static_cast<int32_t>(v.spliceDelay - target);
 }
 
-uint64_t bitsOf(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
+using testfx::bitsOf;
 
 // ---------------------------------------------------------------------------------------------
 // Timing of the first search after clear, on a silent input (every score is the penalty alone,

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
+#include "float_bits.h"
 #include "splice_search.h"
 
 namespace {
 
-uint64_t bitsOf(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
+using testfx::bitsOf;
 
 // Widened floats spread over forty octaves, so that another order of additions shows in the bits.
 std::vector<double> spreadSamples(std::mt19937& rng, int32_t n) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "float_bits.h"
 #include "velmorax.h"
 
 namespace {
@@ -146,9 +146,7 @@ TEST(VelmoraxParameters, FactoryProgramsHoldDefaultsAndTheirSettings) {
 TEST(VelmoraxParameters, OutputScaleIsTheDocumentedFloat) {
     Velmorax fx;
     const float scale = fx.outputScale();
-    uint32_t bits = 0;
-    std::memcpy(&bits, &scale, sizeof bits);
-    EXPECT_EQ(bits, 0x3F3328B7u);
+    EXPECT_EQ(testfx::bitsOf(scale), 0x3F3328B7u);
     EXPECT_FLOAT_EQ(scale, 0.69984f);
 }
 
