@@ -2,11 +2,11 @@
 
 #include <clocale>
 #include <cstring>
-#include <langinfo.h>
 #include <locale.h>
 #include <string>
 #include <vector>
 
+#include "comma_locale.h"
 #include "json_text.h"
 #include "test_plugins.h"
 
@@ -133,21 +133,8 @@ TEST(Descriptor, IdsAreEscapedInTheText) {
     EXPECT_NE(describe(plugin).find("\"id\":\"q\\\"b\\\\t\\u0009\xc3\xa9\""), std::string::npos);
 }
 
-// The name of an installed locale whose decimal separator is a comma, or null.
-const char* decimalCommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "it_IT.UTF-8",
-                             "es_ES.UTF-8", "pt_BR.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
-        locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-        if (l == nullptr) continue;
-        const bool comma = std::strcmp(nl_langinfo_l(RADIXCHAR, l), ",") == 0;
-        freelocale(l);
-        if (comma) return name;
-    }
-    return nullptr;
-}
-
 TEST(Descriptor, DecimalCommaLocaleChangesNothing) {
-    const char* commaName = decimalCommaLocale();
+    const char* commaName = testfx::decimalCommaLocale();
     if (commaName == nullptr) GTEST_SKIP() << "no decimal-comma locale installed (Debian: locales-all)";
     TinyPlugin plugin;
     // Both ways a host may set its locale: for the calling thread and for the process.

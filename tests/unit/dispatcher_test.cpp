@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "comma_locale.h"
 #include "host_binding.h"
 #include "probe_plugin.h"
 
@@ -347,8 +348,8 @@ TEST_F(Dispatcher, TextToValueByKind) {
 
 TEST_F(Dispatcher, TextToValueIgnoresTheHostsLocale) {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
-        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
+    const char* comma = testfx::decimalCommaLocale();
+    if (comma == nullptr || std::setlocale(LC_NUMERIC, comma) == nullptr)
         GTEST_SKIP() << "no decimal-comma locale installed";
     const intptr_t answer =
         host.dispatch(effString2Parameter, kFilter, 0, const_cast<char*>("1000.5 Hz"));

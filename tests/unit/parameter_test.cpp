@@ -7,6 +7,7 @@
 #include <string>
 
 #include "c_locale_text.h"
+#include "comma_locale.h"
 #include "parameter.h"
 #include "probe_plugin.h"
 
@@ -148,10 +149,9 @@ class DecimalCommaLocale : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-            GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (Debian: locales-all)";
-        if (std::string(std::localeconv()->decimal_point) != ",")
-            GTEST_SKIP() << "de_DE.UTF-8 has no decimal comma here";
+        const char* comma = testfx::decimalCommaLocale();
+        if (comma == nullptr || std::setlocale(LC_ALL, comma) == nullptr)
+            GTEST_SKIP() << "no decimal-comma locale installed (Debian: locales-all)";
     }
     void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
 
