@@ -1,39 +1,17 @@
 // The parameter table and the factory programs. Indices are the order of declaration.
 #include <initializer_list>
+#include <utility>
 
 #include "../framework/log_line.h"
 #include "velmorax.h"
 
 namespace {
 
-struct FloatRow {
-    const char* id;
-    const char* name;
-    const char* unit;
-    float min, max, defaultValue;
-    int32_t decimals;
-};
-
-mpc::Parameter floatParameter(const FloatRow& row) {
-    mpc::Parameter p;
-    p.id = row.id;
-    p.name = row.name;
-    p.unit = row.unit;
-    p.min = row.min;
-    p.max = row.max;
-    p.defaultValue = row.defaultValue;
-    p.decimals = row.decimals;
-    return p;
-}
-
 // Reserved slots: stored, saved and shown like any parameter, never read by the chain, and kept
 // out of the host's automation.
-mpc::Parameter unusedParameter(mpc::Parameter p) {
-    p.name = "(unused)";
-    p.unit.clear();
-    p.automatable = false;
-    return p;
-}
+constexpr const char* kUnusedName = "(unused)";
+
+mpc::Parameter unused(mpc::Parameter p) { return mpc::notAutomatable(std::move(p)); }
 
 }  // namespace
 
@@ -42,35 +20,29 @@ void checkParameterCount(int32_t count) {
 }
 
 void Velmorax::addParameterTable() {
-    const FloatRow levels[] = {
-        {"dry", "Dry", "%", 0, 100, 100, 0},
-        {"sub2", "-2 Oct", "%", 0, 100, 0, 0},
-        {"sub1", "-1 Oct", "%", 0, 100, 60, 0},
-        {"up1", "+1 Oct", "%", 0, 100, 0, 0},
-        {"up2", "+2 Oct", "%", 0, 100, 0, 0},
+    using mpc::makeBoolParameter;
+    using mpc::makeChoiceParameter;
+    using mpc::makeFloatParameter;
+    using mpc::makeLogParameter;
+    const mpc::Parameter table[] = {
+        makeFloatParameter("dry", "Dry", "%", 0, 100, 100, 0),
+        makeFloatParameter("sub2", "-2 Oct", "%", 0, 100, 0, 0),
+        makeFloatParameter("sub1", "-1 Oct", "%", 0, 100, 60, 0),
+        makeFloatParameter("up1", "+1 Oct", "%", 0, 100, 0, 0),
+        makeFloatParameter("up2", "+2 Oct", "%", 0, 100, 0, 0),
+        makeLogParameter("filter", "Filter", "Hz", 150, 12000, 12000, 0),
+        makeFloatParameter("attack", "Attack", "%", 0, 100, 0, 0),
+        makeFloatParameter("detune", "Detune", "cents", 0, 50, 0, 0),
+        makeChoiceParameter("mode", "Mode", {"Smooth", "Tight"}, 0),
+        makeFloatParameter("out", "Output", "dB", -24, 12, 0, 1),
+        unused(makeBoolParameter("freeze", kUnusedName, false)),
+        unused(makeChoiceParameter("fzmode", kUnusedName, {"-", "-"}, 0)),
+        unused(makeFloatParameter("release", kUnusedName, "", 0, 100, 0, 0)),
+        unused(makeFloatParameter("fzlevel", kUnusedName, "", 0, 100, 0, 0)),
+        makeChoiceParameter("up1int", "Up Interval", {"Octave", "Fifth"}, 0),
+        makeChoiceParameter("dn1int", "Down Interval", {"Octave", "Fourth"}, 0),
     };
-    for (const FloatRow& row : levels) addParameter(floatParameter(row));
-
-    mpc::Parameter filter = floatParameter({"filter", "Filter", "Hz", 150, 12000, 12000, 0});
-    filter.log = true;
-    addParameter(filter);
-    addParameter(floatParameter({"attack", "Attack", "%", 0, 100, 0, 0}));
-    addParameter(floatParameter({"detune", "Detune", "cents", 0, 50, 0, 0}));
-    addParameter(mpc::makeChoiceParameter("mode", "Mode", {"Smooth", "Tight"}, 0));
-    addParameter(floatParameter({"out", "Output", "dB", -24, 12, 0, 1}));
-
-    mpc::Parameter freeze;
-    freeze.kind = mpc::ParamKind::Bool;
-    freeze.id = "freeze";
-    addParameter(unusedParameter(freeze));
-    mpc::Parameter freezeMode = mpc::makeChoiceParameter("fzmode", "(unused)", {"-", "-"}, 0);
-    freezeMode.automatable = false;
-    addParameter(freezeMode);
-    addParameter(unusedParameter(floatParameter({"release", "", "", 0, 100, 0, 0})));
-    addParameter(unusedParameter(floatParameter({"fzlevel", "", "", 0, 100, 0, 0})));
-
-    addParameter(mpc::makeChoiceParameter("up1int", "Up Interval", {"Octave", "Fifth"}, 0));
-    addParameter(mpc::makeChoiceParameter("dn1int", "Down Interval", {"Octave", "Fourth"}, 0));
+    for (const mpc::Parameter& p : table) addParameter(p);
 }
 
 void Velmorax::addFactoryPrograms() {

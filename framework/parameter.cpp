@@ -98,6 +98,35 @@ std::string Parameter::formatValue(float p) const {
     }
 }
 
+Parameter makeFloatParameter(const char* id, const char* name, const char* unit, float min,
+                             float max, float defaultValue, int32_t decimals) {
+    Parameter p;
+    p.id = id;
+    p.name = name;
+    p.unit = unit;
+    p.min = min;
+    p.max = max;
+    p.defaultValue = defaultValue;
+    p.decimals = decimals;
+    return p;
+}
+
+Parameter makeLogParameter(const char* id, const char* name, const char* unit, float min,
+                           float max, float defaultValue, int32_t decimals) {
+    Parameter p = makeFloatParameter(id, name, unit, min, max, defaultValue, decimals);
+    p.log = true;
+    return p;
+}
+
+Parameter makeBoolParameter(const char* id, const char* name, bool defaultOn) {
+    Parameter p;
+    p.kind = ParamKind::Bool;
+    p.id = id;
+    p.name = name;
+    p.defaultValue = defaultOn ? 1.0f : 0.0f;
+    return p;
+}
+
 Parameter makeChoiceParameter(const char* id, const char* name, std::vector<std::string> labels,
                               int32_t defaultIndex) {
     Parameter p;
@@ -108,6 +137,11 @@ Parameter makeChoiceParameter(const char* id, const char* name, std::vector<std:
     p.max = labels.empty() ? 0.0f : static_cast<float>(labels.size() - 1);
     p.defaultValue = static_cast<float>(defaultIndex);
     p.choices = std::move(labels);
+    return p;
+}
+
+Parameter notAutomatable(Parameter p) {
+    p.automatable = false;
     return p;
 }
 
