@@ -26,11 +26,7 @@ plugins: deps
 	@ls -l $(DIST)
 
 demo: plugins
-	@if [ -f tools/demo/make_demo.sh ]; then \
-	    bash tools/demo/make_demo.sh build/x86_64 dist/demo; \
-	else \
-	    echo "note: tools/demo/make_demo.sh is not there yet; no demo rendered"; \
-	fi
+	bash tools/demo/make_demo.sh build/x86_64 dist/demo
 
 test: deps
 	tools/run-tests.sh

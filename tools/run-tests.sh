@@ -19,19 +19,9 @@ ctest_in() {
 
 run_tree() {
     local name=$1 dir="build/${TREE_PREFIX-}$1"
-    case "$name" in
-        fuzz)
-            # The fuzz option arrives with tests/fuzz; until then there is nothing to build.
-            if ! grep -qs 'option(VELMORAX_FUZZ' CMakeLists.txt tests/CMakeLists.txt ||
-                [ ! -f tests/fuzz/CMakeLists.txt ]; then
-                echo "note: no fuzz targets in this tree yet (VELMORAX_FUZZ unknown); skipped"
-                return 0
-            fi
-            ;;
-    esac
     tools/build-tree.sh "$name" || return 1
-    if [ "$name" = tsan ] && ctest --test-dir "$dir" -N -L threads |
-            grep -q 'Total Tests: [1-9]'; then
+    # The thread sanitizer runs the tests that exercise more than one thread.
+    if [ "$name" = tsan ]; then
         ctest_in "$dir" -L threads
     else
         ctest_in "$dir"
