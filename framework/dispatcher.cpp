@@ -1,11 +1,8 @@
 // The effect record's dispatcher and parameter entries: find the instance, check what the host
 // passed, and forward to the framework. No exception leaves these functions.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "c_locale_text.h"
 #include "host_binding.h"
 
 namespace mpc {
@@ -57,59 +54,11 @@ intptr_t canDo(const Plugin& plugin, const char* text) {
     return 0;
 }
 
-// "on"/"On" and "off"/"Off" only; any other case spelling is read as a number (and so refused).
-bool isOnWord(const char* t) { return (t[0] == 'o' || t[0] == 'O') && t[1] == 'n' && t[2] == 0; }
-bool isOffWord(const char* t) {
-    return (t[0] == 'o' || t[0] == 'O') && t[1] == 'f' && t[2] == 'f' && t[3] == 0;
-}
-
-bool findLabel(const Parameter& p, const char* text, float& plain) {
-    const std::size_t length = std::strlen(text);
-    for (std::size_t i = 0; i < p.choices.size(); ++i) {
-        const std::string& label = p.choices[i];
-        if (label.size() == length && std::memcmp(label.data(), text, length) == 0) {
-            plain = static_cast<float>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Trailing text such as a unit is ignored. A NaN would reach the cell through no mapping sanely,
-// so it is refused like a text without a number.
-bool parsePlain(const char* text, float& plain) {
-    double parsed = 0.0;
-    if (!parseNumber(text, parsed) || std::isnan(parsed)) return false;
-    plain = static_cast<float>(parsed);
-    return true;
-}
-
 intptr_t stringToParameter(Plugin& plugin, int32_t index, const char* text) {
     if (!validParam(plugin, index) || text == nullptr) return 0;
     const Parameter& p = param(plugin, index);
     float plain = 0.0f;
-    switch (p.kind) {
-        case ParamKind::Choice:
-            // A choice is named by its label only, never by a number.
-            if (!findLabel(p, text, plain)) return 0;
-            break;
-        case ParamKind::Bool:
-            if (isOnWord(text)) {
-                plain = 1.0f;
-                break;
-            }
-            if (isOffWord(text)) {
-                plain = 0.0f;
-                break;
-            }
-            if (!parsePlain(text, plain)) return 0;
-            break;
-        case ParamKind::Float:
-        case ParamKind::Int:
-        default:
-            if (!parsePlain(text, plain)) return 0;
-            break;
-    }
+    if (!p.parseValue(text, plain)) return 0;
     // setParameterPlain's own conversion, with the write rule's answer kept for the host.
     return plugin.writeCell(index, p.toNormalized(plain)) ? 1 : 0;
 }
@@ -206,12 +155,10 @@ intptr_t dispatch(AEffect* effect, Plugin& plugin, int32_t opcode, int32_t index
                 copyString(text, param(plugin, index).name.c_str(), kParamTextLimit);
             return 0;
         case effSetSampleRate:
-            plugin.hostSampleRate = static_cast<double>(opt);
-            plugin.prepared = false;
+            plugin.setHostSampleRate(static_cast<double>(opt));
             return 0;
         case effSetBlockSize:
-            plugin.maxBlockSize = static_cast<int32_t>(value);
-            plugin.prepared = false;
+            plugin.setMaxBlockSize(static_cast<int32_t>(value));
             return 0;
         case effMainsChanged:
             if (value != 0) plugin.resume();

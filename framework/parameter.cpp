@@ -1,6 +1,7 @@
 #include "parameter.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "c_locale_text.h"
 
@@ -19,6 +20,33 @@ float lerp(float lo, float hi, float t) { return std::fma(hi - lo, t, lo); }
 bool usesLogCurve(const Parameter& p) { return p.log && p.min > 0.0f && p.max > 0.0f; }
 
 int32_t choiceCount(const Parameter& p) { return static_cast<int32_t>(p.choices.size()); }
+
+// "on"/"On" and "off"/"Off" only; any other case spelling is read as a number (and so refused).
+bool isOnWord(const char* t) { return (t[0] == 'o' || t[0] == 'O') && t[1] == 'n' && t[2] == 0; }
+bool isOffWord(const char* t) {
+    return (t[0] == 'o' || t[0] == 'O') && t[1] == 'f' && t[2] == 'f' && t[3] == 0;
+}
+
+bool findLabel(const Parameter& p, const char* text, float& plain) {
+    const std::size_t length = std::strlen(text);
+    for (std::size_t i = 0; i < p.choices.size(); ++i) {
+        const std::string& label = p.choices[i];
+        if (label.size() == length && std::memcmp(label.data(), text, length) == 0) {
+            plain = static_cast<float>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Trailing text such as a unit is ignored. A NaN would reach the cell through no mapping sanely,
+// so it is refused like a text without a number.
+bool parseNumberText(const char* text, float& plain) {
+    double parsed = 0.0;
+    if (!parseNumber(text, parsed) || std::isnan(parsed)) return false;
+    plain = static_cast<float>(parsed);
+    return true;
+}
 
 }  // namespace
 
@@ -95,6 +123,28 @@ std::string Parameter::formatValue(float p) const {
                 text.erase(0, 1);  // "-0.00" reads as "0.00"
             return text;
         }
+    }
+}
+
+bool Parameter::parseValue(const char* text, float& plain) const {
+    switch (kind) {
+        case ParamKind::Choice:
+            // A choice is named by its label only, never by a number.
+            return findLabel(*this, text, plain);
+        case ParamKind::Bool:
+            if (isOnWord(text)) {
+                plain = 1.0f;
+                return true;
+            }
+            if (isOffWord(text)) {
+                plain = 0.0f;
+                return true;
+            }
+            return parseNumberText(text, plain);
+        case ParamKind::Float:
+        case ParamKind::Int:
+        default:
+            return parseNumberText(text, plain);
     }
 }
 

@@ -28,6 +28,10 @@ struct Parameter {
     float toNormalized(float plain) const;
     // Allocates: dispatcher thread only.
     std::string formatValue(float plain) const;
+    // Reads a host's text as a plain value: a choice by its label, a switch by "on"/"off" or a
+    // number, others by a number in the C locale (trailing text ignored, NaN refused). Returns
+    // false, leaving plain as it was, when the text names no value. Dispatcher thread.
+    bool parseValue(const char* text, float& plain) const;
 };
 
 // Builders for each kind, so that a parameter table reads as one row per parameter.

@@ -29,6 +29,16 @@ void Plugin::resume() {
     inputEventCount = 0;  // events queued before the switch-on are dropped
 }
 
+void Plugin::setHostSampleRate(double sampleRate) {
+    hostSampleRate = sampleRate;
+    prepared = false;
+}
+
+void Plugin::setMaxBlockSize(int32_t frames) {
+    maxBlockSize = frames;
+    prepared = false;
+}
+
 int32_t Plugin::addParameter(const Parameter& p) {
     // The cell is owned by the unique_ptr until paramValues holds it, so a failed append leaks
     // nothing; the destructor frees whatever paramValues holds.

@@ -76,7 +76,12 @@ public:
     virtual bool formatParameterValue(int32_t index, std::string& text, float plainValue);
 
     // --- Lifecycle (Parameters, programs, frame, state: see the matching .cpp files) -------------
+    // Called by the binding when the host switches processing on (dispatcher thread).
     void resume();
+    // Called by the binding when the host announces a rate or a largest block (dispatcher
+    // thread); the next resume or block prepares the engine again.
+    void setHostSampleRate(double sampleRate);
+    void setMaxBlockSize(int32_t frames);
 
     // Parameters and the value store.
     int32_t addParameter(const Parameter& p);
