@@ -1,7 +1,6 @@
-// The 'MPcs' requests: the descriptor JSON (selector 1) and the bulk set and get of plain values
-// (selectors 2 and 3). Numbers are written in the C locale so the text stays valid JSON in a host
-// running with a decimal-comma locale.
-#include <cstring>
+// The descriptor JSON: the plug-in's identity, parameters and programs as one text. Numbers are
+// written in the C locale so the text stays valid JSON in a host running with a decimal-comma
+// locale.
 
 #include "c_locale_text.h"
 #include "json_text.h"
@@ -9,10 +8,6 @@
 
 namespace mpc {
 namespace {
-
-constexpr int32_t kSelectorDescriptor = 1;
-constexpr int32_t kSelectorSetPlain = 2;
-constexpr int32_t kSelectorGetPlain = 3;
 
 // Starts a member: a comma unless it is the first of its object, then the key and the colon.
 // Keys are fixed texts and never need escaping.
@@ -143,40 +138,6 @@ void Plugin::writeDescriptor() {
         appendProgram(out, programs[k]);
     }
     out += "]}";
-}
-
-intptr_t Plugin::extendedRequest(int32_t selector, void* ptr) {
-    if (ptr == nullptr) return 0;
-    // The host's value blocks carry no promise of alignment: fields are copied byte-wise.
-    auto* bytes = static_cast<uint8_t*>(ptr);
-    switch (selector) {
-        case kSelectorDescriptor: {
-            writeDescriptor();
-            char* text = &descriptorText[0];
-            std::memcpy(ptr, &text, sizeof text);
-            return static_cast<int32_t>(descriptorText.size());
-        }
-        case kSelectorSetPlain: {
-            int32_t count;
-            std::memcpy(&count, bytes, sizeof count);
-            if (count != numParams()) return 0;
-            for (int32_t i = 0; i < count; ++i) {
-                float plain;
-                std::memcpy(&plain, bytes + 4 + 4 * static_cast<std::size_t>(i), sizeof plain);
-                writeCell(i, params[static_cast<std::size_t>(i)].toNormalized(plain));
-            }
-            resetPending.store(true, std::memory_order_release);
-            return count;
-        }
-        case kSelectorGetPlain:
-            for (int32_t i = 0; i < numParams(); ++i) {
-                const float plain = plainValue(i);
-                std::memcpy(bytes + 4 * static_cast<std::size_t>(i), &plain, sizeof plain);
-            }
-            return numParams();
-        default:
-            return 0;
-    }
 }
 
 }  // namespace mpc

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host_binding.h"
+#include "vendor_requests.h"
 
 namespace mpc {
 namespace {
@@ -116,9 +117,9 @@ intptr_t parameterProperties(const Plugin& plugin, int32_t index, void* ptr) {
 
 intptr_t vendorSpecific(Plugin& plugin, int32_t index, intptr_t value, void* ptr) {
     const auto selector = static_cast<int32_t>(value);
-    if (index == fourCharCode("MPEs"))
+    if (index == kMpeRequest)
         return static_cast<intptr_t>(plugin.exchangeMpeSettings(selector, ptr));
-    if (index == fourCharCode("MPcs"))
+    if (index == kDescriptorRequest)
         return static_cast<intptr_t>(static_cast<int32_t>(plugin.extendedRequest(selector, ptr)));
     return 0;
 }

@@ -4,26 +4,13 @@
 #include <cstring>
 
 #include "plugin.h"
+#include "vendor_requests.h"
 
 namespace mpc {
 namespace {
 
-constexpr int32_t kMpeRecordSize = 64;
-constexpr int32_t kMpeGet = 1;
-constexpr int32_t kMpeSet = 2;
-
 // Channels 0..15; the lower zone's members are 1..n, the upper zone's 15-n..14.
 constexpr int32_t kLastChannel = 15;
-
-enum MpeField : std::size_t {
-    kFieldSize = 0,
-    kFieldAnswer = 4,
-    kFieldEnabled = 8,
-    kFieldZone = 12,
-    kFieldFirstChannel = 16,
-    kFieldLastChannel = 20,
-    kFieldBendRange = 24,
-};
 
 // The record comes from the host in native byte order but with no promise of alignment.
 int32_t readField(const uint8_t* record, std::size_t offset) {

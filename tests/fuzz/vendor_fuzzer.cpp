@@ -12,6 +12,7 @@
 
 #include "fuzz_instances.h"
 #include "little_endian.h"
+#include "vendor_requests.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr std::size_t kMpeRecordSize = 64;
 
 int32_t requestIndex(uint32_t choice, const uint8_t* payload, std::size_t payloadSize) {
     switch (choice) {
-        case 0: return fourCharCode("MPEs");
-        case 1: return fourCharCode("MPcs");
+        case 0: return mpc::kMpeRequest;
+        case 1: return mpc::kDescriptorRequest;
         case 2: return 0;
         default: return payloadSize >= 4 ? static_cast<int32_t>(mpc::readU32(payload)) : 0;
     }
@@ -79,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int32_t index = requestIndex((flags >> 1) & 3u, payload, payloadSize);
     std::vector<uint8_t> block;
     bool skip = false;
-    if (index == fourCharCode("MPEs"))
+    if (index == mpc::kMpeRequest)
         block = mpeRecord(payload, payloadSize);
-    else if (index == fourCharCode("MPcs"))
+    else if (index == mpc::kDescriptorRequest)
         block = extendedBlock(value, instance.plugin().numParams(), payload, payloadSize, skip);
     if (skip) return 0;
     // A heap block of exactly the bytes allowed; an empty one still gives a valid pointer.
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const intptr_t result = instance.dispatch(effVendorSpecific, index, value, ptr);
     instance.checkCells();
-    if (index == fourCharCode("MPcs") && value == 1 && ptr != nullptr) {
+    if (index == mpc::kDescriptorRequest && value == mpc::kSelectorDescriptor && ptr != nullptr) {
         const char* text;
         std::memcpy(&text, exact, sizeof text);
         if (text == nullptr || std::strlen(text) != static_cast<std::size_t>(result)) std::abort();

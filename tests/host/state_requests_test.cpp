@@ -8,14 +8,15 @@
 
 #include "instance_chunk.h"
 #include "test_data.h"
+#include "vendor_requests.h"
 #include "vst_host.h"
 
 namespace {
 
 using testfx::chunkOf;
 
-const int32_t kMpcs = fourCharCode("MPcs");
-const int32_t kMpes = fourCharCode("MPEs");
+const int32_t kMpcs = mpc::kDescriptorRequest;
+const int32_t kMpes = mpc::kMpeRequest;
 
 class StateRequests : public ::testing::Test {
 protected:

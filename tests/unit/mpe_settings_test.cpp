@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "test_plugins.h"
+#include "vendor_requests.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ namespace {
 TEST(MpeThroughDispatcher, GetAndSetWithTheVendorIndex) {
     vhost::Instance host;
     probe::ProbePlugin& plugin = probe::openProbe(host, [](probe::ProbePlugin& p) { testfx::addMpeRoles(p); });
-    const int32_t mpes = fourCharCode("MPEs");
+    const int32_t mpes = mpc::kMpeRequest;
 
     MpeRecord r = patterned();
     ASSERT_EQ(host.dispatch(effVendorSpecific, mpes, kGet, &r), 1);
