@@ -9,6 +9,12 @@ constexpr float kMinRatio = 0.2f;
 constexpr float kMaxRatio = 5.0f;
 constexpr float kGateThreshold = 0.0025f;  // envelope level above which the wet path opens
 constexpr float kSilenceFloor = 1e-20f;    // filter output below this counts as silence
+// A cutoff that moved less than this since the last design keeps the coefficients: a host's
+// slider jitter does not redesign the filter every block.
+constexpr float kRedesignHz = 0.5f;
+// The clipper limits to 1.0 before this final scale, which leaves about 3 dB of headroom below
+// full scale at the output.
+constexpr float kOutputScale = 0.69984f;
 
 float limitRatio(float ratio) {
     if (ratio > kMaxRatio) ratio = kMaxRatio;
@@ -48,13 +54,13 @@ void Velmorax::updateVoices() {
     const float down = std::exp2(cents / -1200.0f);
     const float up = std::exp2(cents / 1200.0f);
     const bool tight = std::lround(plainValue(kMode)) > 0;
-    const float ratios[4] = {
+    const float ratios[kNumVoices] = {
         0.25f * down,
         (choiceIsSecond(plainValue(kDownInterval)) ? 0.75f : 0.5f) * down,
         (choiceIsSecond(plainValue(kUpInterval)) ? 1.5f : 2.0f) * up,
         4.0f * up,
     };
-    for (int v = 0; v < 4; ++v) {
+    for (int32_t v = 0; v < kNumVoices; ++v) {
         voices[v].ratio = limitRatio(ratios[v]);
         voices[v].tight = tight;
     }
@@ -96,17 +102,17 @@ void Velmorax::reset() {
     envelope = 0.0f;
     gate = 0.0f;
     // The levels start at their targets: a new program does not fade in.
-    for (int32_t k = 0; k < 5; ++k) levels[k] = levelTarget(kDry + k);
+    for (int32_t k = 0; k < kNumLevels; ++k) levels[k] = levelTarget(levelParameter(k));
 }
 
 void Velmorax::process(mpc::ProcessContext& context) {
     updateVoices();
-    float targets[5];
-    for (int32_t k = 0; k < 5; ++k) targets[k] = levelTarget(kDry + k);
+    float targets[kNumLevels];
+    for (int32_t k = 0; k < kNumLevels; ++k) targets[k] = levelTarget(levelParameter(k));
     const float gain = std::pow(10.0f, plainValue(kOut) / 20.0f);
 
     const float cutoff = plainValue(kFilter);
-    if (!(std::fabs(cutoff - lastCutoff) < 0.5f)) designLowPass(cutoff);
+    if (!(std::fabs(cutoff - lastCutoff) < kRedesignHz)) designLowPass(cutoff);
 
     const float attack = plainValue(kAttack);
     const float attackMs = attack * 0.01f * attack * 0.01f * 1500.0f + 3.0f;
@@ -135,24 +141,26 @@ void Velmorax::process(mpc::ProcessContext& context) {
         const float k = rectified > envelope ? envelopeAttack : envelopeRelease;
         envelope = envelope + (rectified - envelope) * (1.0f - k);
 
-        for (int32_t j = 0; j < 5; ++j)
+        for (int32_t j = 0; j < kNumLevels; ++j)
             levels[j] += (targets[j] - levels[j]) * (1.0f - levelSmoothing);
 
         const bool open = envelope > kGateThreshold;
         gate += ((open ? 1.0f : 0.0f) - gate) * (1.0f - (open ? gateAttack : gateRelease));
 
         float s = 0.0f;
-        for (int32_t v = 0; v < 4; ++v) s = s + voices[v].processSample(m) * levels[1 + v];
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            s = s + voices[v].processSample(m) * levels[voiceLevel(v)];
 
         const float y = b0 * s + z1;
         z1 = z2 + b1 * s - a1 * y;
         z2 = b2 * s - a2 * y;
 
         const float wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gate;
-        const float outL = softClip(gain * (inL * levels[0] + wet));
+        const float dry = levels[kDryLevel];
+        const float outL = softClip(gain * (inL * dry + wet));
         if (outLeft != nullptr) outLeft[i] = outL;
-        if (writeRight) outRight[i] = softClip(gain * (inR * levels[0] + wet));
+        if (writeRight) outRight[i] = softClip(gain * (inR * dry + wet));
     }
 }
 
-float Velmorax::outputScale() { return 0.69984f; }
+float Velmorax::outputScale() { return kOutputScale; }

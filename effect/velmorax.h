@@ -17,6 +17,15 @@ public:
         kNumParams
     };
 
+    // The voices, in the order of their level parameters: "sub2", "sub1", "up1", "up2".
+    static constexpr int32_t kNumVoices = 4;
+    // The smoothed levels: the dry signal's first, then one per voice, each driven by the
+    // parameter at kDry + its position.
+    static constexpr int32_t kNumLevels = 1 + kNumVoices;
+    static constexpr int32_t kDryLevel = 0;
+    static constexpr int32_t voiceLevel(int32_t voice) { return 1 + voice; }
+    static constexpr int32_t levelParameter(int32_t level) { return kDry + level; }
+
     Velmorax();
 
     void prepare(double sampleRate, int32_t maxBlockSize) override;
@@ -28,8 +37,8 @@ public:
     void updateVoices();
 
     float sampleRate = 44100.0f;
-    PitchVoice voices[4];  // "sub2", "sub1", "up1", "up2"
-    float levels[5] = {};  // "dry", "sub2", "sub1", "up1", "up2"
+    PitchVoice voices[kNumVoices];
+    float levels[kNumLevels] = {};
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1 = 0.0f, z2 = 0.0f;
     float lastCutoff = -1.0f;
