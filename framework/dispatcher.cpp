@@ -129,8 +129,7 @@ intptr_t dispatch(AEffect* effect, Plugin& plugin, int32_t opcode, int32_t index
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
         case effClose:
-            delete &plugin;
-            std::free(effect);
+            destroyInstance(effect, &plugin);
             return 0;
         case effSetProgram:
             plugin.selectProgram(static_cast<int32_t>(value));

@@ -1,4 +1,4 @@
-// Instance creation: the version handshake, the effect object and its effect record.
+// Instance creation and teardown: the version handshake, the effect object and its effect record.
 #include <cstdlib>
 #include <new>
 
@@ -56,6 +56,11 @@ AEffect* createInstance(audioMasterCallback host, PluginFactory make) noexcept {
     plugin->effect = record;
     plugin->audioMaster = host;
     return record;
+}
+
+void destroyInstance(AEffect* effect, Plugin* plugin) noexcept {
+    delete plugin;
+    std::free(effect);
 }
 
 }  // namespace mpc

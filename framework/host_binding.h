@@ -18,6 +18,8 @@ using PluginFactory = Plugin* (*)();
 // Asks the host for its version, constructs the effect through make, and returns its filled
 // effect record; null when the host refuses or memory runs out. Never throws.
 AEffect* createInstance(audioMasterCallback host, PluginFactory make) noexcept;
+// Frees what createInstance built: the effect object and its record (effClose).
+void destroyInstance(AEffect* effect, Plugin* plugin) noexcept;
 
 // Copies at most limit characters of source (null reads as empty) and one NUL into dest.
 void copyString(char* dest, const char* source, std::size_t limit);
