@@ -4,10 +4,8 @@
 // Every product is formed in double from two widened floats, which is exact, so the only rounding
 // is in the additions. Product k of a sum goes to lane k % 4, each lane adds its products in
 // increasing k starting from +0.0, and the lanes combine as (lane0 + lane2) + (lane1 + lane3).
-// The SSE2 and NEON builds keep lanes 0-1 and 2-3 in two vector registers and sum two (SSE2, 16
-// registers) or four (NEON, 32 registers) candidate runs per pass; the scalar build (32-bit ARM
-// has no double-precision vectors) keeps the same four lanes in scalars, one run per pass. How
-// many runs share a pass changes no sum, so all targets round identically.
+// How the kernels (run_sums.h) share loads and lanes among runs changes no sum, so every target
+// and every instruction set rounds identically.
 #pragma once
 
 #include <cstdint>
@@ -15,20 +13,13 @@
 namespace splice {
 
 constexpr int kLanes = 4;
-#if defined(__aarch64__)
-constexpr int32_t kRunsPerPass = 4;
-#elif defined(__SSE2__)
-constexpr int32_t kRunsPerPass = 2;
-#else
-constexpr int32_t kRunsPerPass = 1;
-#endif
 
 struct LaneSums {
     double cross[kLanes] = {};
     double energy[kLanes] = {};
 };
 
-// For each candidate run g < runs (at most kRunsPerPass), whose samples start at cand + g: adds
+// For each candidate run g < runs, whose samples start at cand + g: adds
 // ref[k] * cand[g + k] to sums[g].cross and cand[g + k]^2 to sums[g].energy, for k < n. A sum
 // split into several calls keeps the one lane order as long as every call but the last covers a
 // multiple of kLanes products.

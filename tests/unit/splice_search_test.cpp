@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "float_bits.h"
+#include "run_sums.h"
 #include "splice_search.h"
 
 namespace {
@@ -34,28 +35,45 @@ double laneSum(const std::vector<double>& a, const std::vector<double>& b, int l
     return lanes == 1 ? lane[0] : (lane[0] + lane[2]) + (lane[1] + lane[3]);
 }
 
-// Every pass width the build uses (one run, and two where it has vectors), every tail length.
+// Every kernel set this processor runs, the one runSums and accumulate choose among them.
+std::vector<const splice::Kernels*> runnableKernels() {
+    std::vector<const splice::Kernels*> sets = {&splice::plainKernels()};
+#if defined(__aarch64__)
+    sets.push_back(&splice::neonKernels());
+#endif
+#if defined(__x86_64__)
+    sets.push_back(&splice::sse2Kernels());
+    if (splice::avx2Usable()) sets.push_back(&splice::avx2Kernels());
+#endif
+    return sets;
+}
+
+// Every set, every tail length, and enough runs for every pass width, a second pass of 32 runs
+// and chains left over after the widest passes.
 TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
-    std::mt19937 rng(5);
-    int32_t lengthsWhereOrderShows = 0;
-    for (int32_t n = 0; n <= 300; ++n) {
-        const int32_t runs = 5;
-        const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n + runs - 1);
-        double cross[runs], energy[runs];
-        splice::runSums(ref.data(), cand.data(), n, runs, cross, energy);
-        for (int32_t i = 0; i < runs; ++i) {
-            const std::vector<double> run(cand.begin() + i, cand.begin() + i + n);
-            ASSERT_EQ(bitsOf(cross[i]), bitsOf(laneSum(ref, run, 4))) << n << " run " << i;
-            ASSERT_EQ(bitsOf(energy[i]), bitsOf(laneSum(run, run, 4))) << n << " run " << i;
-            if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(ref, run, 1))) ++lengthsWhereOrderShows;
+    constexpr int32_t kRunCounts[] = {45, 7, 21};
+    for (const splice::Kernels* kernels : runnableKernels()) {
+        std::mt19937 rng(5);
+        int32_t lengthsWhereOrderShows = 0;
+        for (int32_t n = 0; n <= 300; ++n) {
+            const int32_t runs = kRunCounts[n % 3];
+            const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n + runs - 1);
+            double cross[45], energy[45];
+            splice::runSumsWith(*kernels, ref.data(), cand.data(), n, runs, cross, energy);
+            for (int32_t i = 0; i < runs; ++i) {
+                const std::vector<double> run(cand.begin() + i, cand.begin() + i + n);
+                ASSERT_EQ(bitsOf(cross[i]), bitsOf(laneSum(ref, run, 4))) << kernels->name << " " << n << " run " << i;
+                ASSERT_EQ(bitsOf(energy[i]), bitsOf(laneSum(run, run, 4))) << kernels->name << " " << n << " run " << i;
+                if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(ref, run, 1))) ++lengthsWhereOrderShows;
+            }
+            splice::LaneSums single;
+            splice::accumulateWith(*kernels, &single, 1, ref.data(), cand.data(), n);
+            ASSERT_EQ(bitsOf(splice::combine(single.cross)), bitsOf(cross[0])) << kernels->name << " " << n;
+            ASSERT_EQ(bitsOf(splice::combine(single.energy)), bitsOf(energy[0])) << kernels->name << " " << n;
         }
-        splice::LaneSums single;
-        splice::accumulate(&single, 1, ref.data(), cand.data(), n);
-        ASSERT_EQ(bitsOf(splice::combine(single.cross)), bitsOf(cross[0])) << n;
-        ASSERT_EQ(bitsOf(splice::combine(single.energy)), bitsOf(energy[0])) << n;
+        // The data can tell one order of additions from another, so the checks above have teeth.
+        EXPECT_GT(lengthsWhereOrderShows, 200) << kernels->name;
     }
-    // The data can tell one order of additions from another, so the checks above have teeth.
-    EXPECT_GT(lengthsWhereOrderShows, 200);
 }
 
 TEST(SpliceSums, RunsOfWholeLaneGroupsContinueOneSum) {
@@ -76,11 +94,13 @@ TEST(SpliceSums, NormaliseRoundsLikeTheScalarFormula) {
     std::mt19937 rng(13);
     const std::vector<double> cross = spreadSamples(rng, 7), energy = squaresOf(spreadSamples(rng, 7));
     const double refEnergy = 3.25;
-    float rho[7];
-    splice::normalise(refEnergy, cross.data(), energy.data(), 7, rho);
-    for (int32_t i = 0; i < 7; ++i) {
-        const float expected = static_cast<float>(cross[i] / std::sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12));
-        EXPECT_EQ(rho[i], expected) << i;
+    for (const splice::Kernels* kernels : runnableKernels()) {
+        float rho[7];
+        kernels->normalise(refEnergy, cross.data(), energy.data(), 7, rho);
+        for (int32_t i = 0; i < 7; ++i) {
+            const float expected = static_cast<float>(cross[i] / std::sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12));
+            EXPECT_EQ(bitsOf(rho[i]), bitsOf(expected)) << kernels->name << " " << i;
+        }
     }
 }
 
