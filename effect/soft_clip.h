@@ -1,5 +1,14 @@
-// The output stage's soft clipper: transparent up to 0.9, then a tanh knee toward 1.0.
+// The output stage's soft clipper: transparent up to 0.9, then a tanh knee toward 1.0. Inline:
+// the chain calls it for every output sample.
 #pragma once
 
+#include <cmath>
+
 // NaN gives 0, so a poisoned sample never reaches the host.
-float softClip(float x);
+inline float softClip(float x) {
+    if (std::isnan(x)) return 0.0f;
+    const float magnitude = std::fabs(x);
+    if (magnitude <= 0.9f) return x;
+    const float clipped = 0.9f + 0.1f * std::tanh(10.0f * (magnitude - 0.9f));
+    return x < 0.0f ? -clipped : clipped;
+}

@@ -131,6 +131,23 @@ void Velmorax::process(mpc::ProcessContext& context) {
     // A host may pass a null channel; only real buffers are written, and a shared buffer once.
     const bool writeRight = outRight != nullptr && outRight != outLeft;
 
+    // Per-sample steps that only change per block.
+    const float envelopeRise = 1.0f - envelopeAttack, envelopeFall = 1.0f - envelopeRelease;
+    const float levelStep = 1.0f - levelSmoothing;
+    const float gateRise = 1.0f - gateAttack, gateFall = 1.0f - gateRelease;
+    // Levels that the smoothing step leaves where they are stay there all block: on most blocks
+    // none moves, and the step is skipped.
+    bool levelsMove = false;
+    for (int32_t j = 0; j < kNumLevels; ++j) {
+        levelsMove = levelsMove || levels[j] + (targets[j] - levels[j]) * levelStep != levels[j];
+    }
+    // The chain's state lives in locals for the block: the voices are called out of line, and
+    // members would be reloaded around every call.
+    float env = envelope, gateGain = gate, y1 = z1, y2 = z2;
+    const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+    float level[kNumLevels];
+    for (int32_t j = 0; j < kNumLevels; ++j) level[j] = levels[j];
+
     for (int32_t i = 0; i < context.numFrames; ++i) {
         // Both inputs are read before any output: the host may process in place.
         const float inL = inLeft[i];
@@ -138,29 +155,30 @@ void Velmorax::process(mpc::ProcessContext& context) {
         const float m = (finiteOrZero(inL) + finiteOrZero(inR)) * 0.5f;
 
         const float rectified = std::fabs(m);
-        const float k = rectified > envelope ? envelopeAttack : envelopeRelease;
-        envelope = envelope + (rectified - envelope) * (1.0f - k);
+        env = env + (rectified - env) * (rectified > env ? envelopeRise : envelopeFall);
 
-        for (int32_t j = 0; j < kNumLevels; ++j)
-            levels[j] += (targets[j] - levels[j]) * (1.0f - levelSmoothing);
+        if (levelsMove) {
+            for (int32_t j = 0; j < kNumLevels; ++j) level[j] += (targets[j] - level[j]) * levelStep;
+        }
 
-        const bool open = envelope > kGateThreshold;
-        gate += ((open ? 1.0f : 0.0f) - gate) * (1.0f - (open ? gateAttack : gateRelease));
+        const bool open = env > kGateThreshold;
+        gateGain += ((open ? 1.0f : 0.0f) - gateGain) * (open ? gateRise : gateFall);
 
         float s = 0.0f;
-        for (int32_t v = 0; v < kNumVoices; ++v)
-            s = s + voices[v].processSample(m) * levels[voiceLevel(v)];
+        for (int32_t v = 0; v < kNumVoices; ++v) s = s + voices[v].processSample(m) * level[voiceLevel(v)];
 
-        const float y = b0 * s + z1;
-        z1 = z2 + b1 * s - a1 * y;
-        z2 = b2 * s - a2 * y;
+        const float y = c0 * s + y1;
+        y1 = y2 + c1 * s - d1 * y;
+        y2 = c2 * s - d2 * y;
 
-        const float wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gate;
-        const float dry = levels[kDryLevel];
+        const float wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
+        const float dry = level[kDryLevel];
         const float outL = softClip(gain * (inL * dry + wet));
         if (outLeft != nullptr) outLeft[i] = outL;
         if (writeRight) outRight[i] = softClip(gain * (inR * dry + wet));
     }
+    envelope = env, gate = gateGain, z1 = y1, z2 = y2;
+    for (int32_t j = 0; j < kNumLevels; ++j) levels[j] = level[j];
 }
 
 float Velmorax::outputScale() { return kOutputScale; }
