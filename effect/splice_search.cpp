@@ -69,9 +69,15 @@ void runSumsWith(const Kernels& kernels, const double* ref, const double* cand, 
         std::fill_n(chain, count + kLanes - 1, 0.0);
         crossLanes(kernels, ref, from, groups, count, lanes);
         chainSums(kernels, from, groups, count + kLanes - 1, chain);
+        // Lane L of run g's energy is chain g + L, shared with its neighbours until the tail.
+        if (n % kLanes == 0) {
+            for (int32_t g = 0; g < count; ++g) cross[begin + g] = combine(lanes[g]);
+            for (int32_t g = 0; g < count; ++g) energy[begin + g] = combine(chain + g);
+            continue;
+        }
         for (int32_t g = 0; g < count; ++g) {
             double e[kLanes] = {chain[g], chain[g + 1], chain[g + 2], chain[g + 3]};
-            if (n % kLanes != 0) addTail(lanes[g], e, ref, from + g, groups * kLanes, n);
+            addTail(lanes[g], e, ref, from + g, groups * kLanes, n);
             cross[begin + g] = combine(lanes[g]);
             energy[begin + g] = combine(e);
         }

@@ -7,7 +7,7 @@ set -eu
 PACKAGES="
 g++ cmake ninja-build
 g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user
-googletest libbenchmark-dev
+googletest libbenchmark-dev libsoundtouch-dev pkg-config
 clang libclang-rt-14-dev
 valgrind libsndfile1-dev sox binutils
 dpf-plugins-vst

@@ -7,20 +7,33 @@
 # toolchain files if they do not exist yet) and the counting plug-in in build/<build-name>-tools,
 # then runs each build twice: rendering <seconds> of audio with all four voices at full level, and
 # doing everything but the processing. The difference, per second of audio, is the engine's cost.
+#
+# With PROFILE=n in the environment it also counts both runs per function (the profiling plug-in,
+# built beside the counter) and prints the n functions that cost the engine most, per second of
+# audio; code in the C library and libm is counted under "?".
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 name=${1:-count}
 seconds=${2:-10}
 counter_source=${VELMORAX_COUNTER_SOURCE:-$root/../shared/tools/qemu-insncount.c}
+profiler_source=${VELMORAX_PROFILER_SOURCE:-$(dirname "$counter_source")/qemu-insnprofile.c}
+profile=${PROFILE:-0}
 tools_dir=$root/build/$name-tools
 
 mkdir -p "$tools_dir"
 gcc -O2 -shared -fPIC -o "$tools_dir/insncount.so" "$counter_source"
+[ "$profile" -gt 0 ] && gcc -O2 -shared -fPIC -o "$tools_dir/insnprofile.so" "$profiler_source"
 
 count() {  # count <qemu> <sysroot> <program> <process>
     "$1" -L "$2" -plugin "$tools_dir/insncount.so" -d plugin "$3" "$seconds" "$4" 2>&1 |
         sed -n 's/^guest instructions: //p'
+}
+
+# by_function <qemu> <sysroot> <program> <process>: "count name" lines of every function
+by_function() {
+    "$1" -L "$2" -plugin "$tools_dir/insnprofile.so,top=100000" -d plugin "$3" "$seconds" "$4" 2>&1 |
+        sed -n '/%/p' | c++filt | awk '{ count = $1; $1 = ""; $2 = ""; sub(/^ +/, ""); print count "\t" $0 }'
 }
 
 for arch in arm64 armhf; do
@@ -42,4 +55,12 @@ for arch in arm64 armhf; do
         printf "%s: %d - %d guest instructions over %.4f s of audio: %.1f M per second\n",
                arch, busy, idle, frames / 44100, (busy - idle) / (frames / 44100) / 1e6
     }'
+    if [ "$profile" -gt 0 ]; then
+        by_function "$qemu" "$sysroot" "$program" 0 >"$tools_dir/$arch-idle.txt"
+        by_function "$qemu" "$sysroot" "$program" 1 >"$tools_dir/$arch-busy.txt"
+        awk -F '\t' -v s="$seconds" '
+            NR == FNR { idle[$2] = $1; next }
+            { cost = $1 - idle[$2]; if (cost > 0) printf "%10.2f M  %s\n", cost / (int(s * 44100 / 128) * 128 / 44100) / 1e6, $2 }
+        ' "$tools_dir/$arch-idle.txt" "$tools_dir/$arch-busy.txt" | sort -rn | head -n "$profile"
+    fi
 done
