@@ -89,6 +89,10 @@ float PitchVoice::processSample(float input) {
     return output;
 }
 
+void PitchVoice::process(const float* input, float* output, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) output[i] = processSample(input[i]);
+}
+
 void PitchVoice::findSplice() {
     const Mode& mode = tight ? kTight : kSmooth;
 

@@ -19,6 +19,8 @@ struct PitchVoice {
 
     // Audio thread: one sample in, one sample out.
     float processSample(float input);
+    // Audio thread: output[i] = processSample(input[i]) for i < frames.
+    void process(const float* input, float* output, int32_t frames);
     // Called by processSample when the read head has drifted to its trigger.
     void findSplice();
     // Empties the ring and puts the read head halfway between the mode's splice triggers.

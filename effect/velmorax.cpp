@@ -1,5 +1,6 @@
 #include "velmorax.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,6 +16,8 @@ constexpr float kRedesignHz = 0.5f;
 // The clipper limits to 1.0 before this final scale, which leaves about 3 dB of headroom below
 // full scale at the output.
 constexpr float kOutputScale = 0.69984f;
+// Frames the chain runs through the voices at a time (its scratch sits on the stack).
+constexpr int32_t kChunkFrames = 128;
 
 float limitRatio(float ratio) {
     if (ratio > kMaxRatio) ratio = kMaxRatio;
@@ -141,41 +144,54 @@ void Velmorax::process(mpc::ProcessContext& context) {
     for (int32_t j = 0; j < kNumLevels; ++j) {
         levelsMove = levelsMove || levels[j] + (targets[j] - levels[j]) * levelStep != levels[j];
     }
-    // The chain's state lives in locals for the block: the voices are called out of line, and
-    // members would be reloaded around every call.
+    // The chain's state lives in locals for the block, where the compiler can keep it in
+    // registers.
     float env = envelope, gateGain = gate, y1 = z1, y2 = z2;
     const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
     float level[kNumLevels];
     for (int32_t j = 0; j < kNumLevels; ++j) level[j] = levels[j];
 
-    for (int32_t i = 0; i < context.numFrames; ++i) {
+    // In chunks: the mono input of a chunk first, then each voice over the whole chunk (its own
+    // state in registers), then the rest of the chain sample by sample. Every step computes what
+    // it did sample by sample; only the voices, which share nothing, run one after the other.
+    for (int32_t first = 0; first < context.numFrames; first += kChunkFrames) {
+        const int32_t frames = std::min(kChunkFrames, context.numFrames - first);
         // Both inputs are read before any output: the host may process in place.
-        const float inL = inLeft[i];
-        const float inR = inRight[i];
-        const float m = (finiteOrZero(inL) + finiteOrZero(inR)) * 0.5f;
+        const float* chunkLeft = inLeft + first;
+        const float* chunkRight = inRight + first;
+        float mono[kChunkFrames];
+        for (int32_t i = 0; i < frames; ++i) mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
+        float voiced[kNumVoices][kChunkFrames];
+        for (int32_t v = 0; v < kNumVoices; ++v) voices[v].process(mono, voiced[v], frames);
 
-        const float rectified = std::fabs(m);
-        env = env + (rectified - env) * (rectified > env ? envelopeRise : envelopeFall);
+        for (int32_t i = 0; i < frames; ++i) {
+            const float inL = chunkLeft[i];
+            const float inR = chunkRight[i];
+            const float m = mono[i];
 
-        if (levelsMove) {
-            for (int32_t j = 0; j < kNumLevels; ++j) level[j] += (targets[j] - level[j]) * levelStep;
+            const float rectified = std::fabs(m);
+            env = env + (rectified - env) * (rectified > env ? envelopeRise : envelopeFall);
+
+            if (levelsMove) {
+                for (int32_t j = 0; j < kNumLevels; ++j) level[j] += (targets[j] - level[j]) * levelStep;
+            }
+
+            const bool open = env > kGateThreshold;
+            gateGain += ((open ? 1.0f : 0.0f) - gateGain) * (open ? gateRise : gateFall);
+
+            float s = 0.0f;
+            for (int32_t v = 0; v < kNumVoices; ++v) s = s + voiced[v][i] * level[voiceLevel(v)];
+
+            const float y = c0 * s + y1;
+            y1 = y2 + c1 * s - d1 * y;
+            y2 = c2 * s - d2 * y;
+
+            const float wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
+            const float dry = level[kDryLevel];
+            const float outL = softClip(gain * (inL * dry + wet));
+            if (outLeft != nullptr) outLeft[first + i] = outL;
+            if (writeRight) outRight[first + i] = softClip(gain * (inR * dry + wet));
         }
-
-        const bool open = env > kGateThreshold;
-        gateGain += ((open ? 1.0f : 0.0f) - gateGain) * (open ? gateRise : gateFall);
-
-        float s = 0.0f;
-        for (int32_t v = 0; v < kNumVoices; ++v) s = s + voices[v].processSample(m) * level[voiceLevel(v)];
-
-        const float y = c0 * s + y1;
-        y1 = y2 + c1 * s - d1 * y;
-        y2 = c2 * s - d2 * y;
-
-        const float wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
-        const float dry = level[kDryLevel];
-        const float outL = softClip(gain * (inL * dry + wet));
-        if (outLeft != nullptr) outLeft[i] = outL;
-        if (writeRight) outRight[i] = softClip(gain * (inR * dry + wet));
     }
     envelope = env, gate = gateGain, z1 = y1, z2 = y2;
     for (int32_t j = 0; j < kNumLevels; ++j) levels[j] = level[j];
