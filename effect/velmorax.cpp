@@ -164,6 +164,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
         float voiced[kNumVoices][kChunkFrames];
         for (int32_t v = 0; v < kNumVoices; ++v) voices[v].process(mono, voiced[v], frames);
 
+        float unclippedLeft[kChunkFrames], unclippedRight[kChunkFrames];
         for (int32_t i = 0; i < frames; ++i) {
             const float inL = chunkLeft[i];
             const float inR = chunkRight[i];
@@ -188,9 +189,14 @@ void Velmorax::process(mpc::ProcessContext& context) {
 
             const float wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
             const float dry = level[kDryLevel];
-            const float outL = softClip(gain * (inL * dry + wet));
-            if (outLeft != nullptr) outLeft[first + i] = outL;
-            if (writeRight) outRight[first + i] = softClip(gain * (inR * dry + wet));
+            unclippedLeft[i] = gain * (inL * dry + wet);
+            unclippedRight[i] = gain * (inR * dry + wet);
+        }
+        // The clipper last, in a loop of its own: its library calls would otherwise push the
+        // chain's state out of registers on every sample.
+        for (int32_t i = 0; i < frames; ++i) {
+            if (outLeft != nullptr) outLeft[first + i] = softClip(unclippedLeft[i]);
+            if (writeRight) outRight[first + i] = softClip(unclippedRight[i]);
         }
     }
     envelope = env, gate = gateGain, z1 = y1, z2 = y2;
