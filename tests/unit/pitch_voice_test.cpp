@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kMask = PitchVoice::kRingMask;
+constexpr int32_t kMask = PitchVoice::kBaseRingMask;
 
 std::unique_ptr<PitchVoice> makeVoice(bool tight, float ratio) {
     auto v = std::make_unique<PitchVoice>();
@@ -287,7 +287,7 @@ TEST(PitchVoice, CrossfadeWeightsAndTheCompletingSample) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto v = searchState(false, 0.5f, 1000.0);
-        std::fill(v->buffer, v->buffer + PitchVoice::kRingSize, 1.0f);
+        std::fill(v->buffer, v->buffer + PitchVoice::kBaseRingSize, 1.0f);
         writeSegment(*v, static_cast<int32_t>(c.spliceDelay) + 10, std::vector<float>(24, 0.0f));
         v->splicing = true;
         v->spliceDelay = c.spliceDelay;
@@ -404,7 +404,7 @@ TEST(PitchVoice, SearchMatchesThePlainReading) {
         auto v = searchState(tight, ratio, delay);
         v->writeIndex = static_cast<int32_t>(rng() & kMask);
         const int32_t kind = trial % 3;
-        for (int32_t i = 0; i < PitchVoice::kRingSize; ++i) {
+        for (int32_t i = 0; i < PitchVoice::kBaseRingSize; ++i) {
             const int32_t age = (v->writeIndex - i) & kMask;  // samples back from the write head
             v->buffer[i] = kind == 0 ? noise(rng) : kind == 1 ? musical(8192 - age) : musical(3 * age) * noise(rng);
         }

@@ -30,8 +30,8 @@ std::unique_ptr<PitchVoice> voiceAtTrigger(float ratio, bool tight) {
     v->ratio = ratio;
     v->clear();
     bench::TestSignal signal(44100.0);
-    float right[PitchVoice::kRingSize];
-    signal.render(v->buffer, right, PitchVoice::kRingSize);
+    float right[PitchVoice::kBaseRingSize];
+    signal.render(v->buffer, right, PitchVoice::kBaseRingSize);
     v->writeIndex = 4321;
     v->delay = ratio < 1.0f ? (tight ? 1072.0 : 1644.0) : 360.0;
     return v;
