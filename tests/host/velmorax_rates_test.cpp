@@ -1,6 +1,6 @@
 // The voices keep working at high sample rates: a bass note through one voice at a time, through
-// the built plug-in, gives the same shifted partial at 88.2 and 176.4 kHz as at 44.1 kHz, and at
-// 96 and 192 kHz as at 48 kHz.
+// the built plug-in, gives the same shifted partial at 88.2 and 176.4 kHz as at 44.1 kHz, at 96
+// and 192 kHz as at 48 kHz, and at 64 and 128 kHz as at 32 kHz.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,7 +106,11 @@ TEST(VelmoraxRates, HighRatesShiftBassNotesAsTheirBaseRateDoes) {
     const struct {
         double base;
         double higher[2];  // twice and four times the base
-    } families[] = {{44100.0, {88200.0, 176400.0}}, {48000.0, {96000.0, 192000.0}}};
+    } families[] = {
+        {44100.0, {88200.0, 176400.0}},
+        {48000.0, {96000.0, 192000.0}},
+        {32000.0, {64000.0, 128000.0}},  // the lowest rates that take each scale
+    };
     const struct {
         const Voice& voice;
         double note;
