@@ -14,6 +14,11 @@ const char* settingName(Setting setting) {
     return "";
 }
 
+int32_t blockFramesAt(double sampleRate) {
+    const long factor = std::max(1L, std::lround(sampleRate / 48000.0));
+    return static_cast<int32_t>(std::min<long>(kBlockFrames * factor, kMaxBlockFrames));
+}
+
 std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t blockFrames) {
     auto engine = std::make_unique<Velmorax>();
     engine->hostSampleRate = sampleRate;

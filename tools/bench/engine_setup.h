@@ -22,6 +22,11 @@ constexpr int32_t kBlockFrames = 128;
 // The largest block the runner takes: 2.67 ms at 192 kHz, as 128 frames are at 48 kHz.
 constexpr int32_t kMaxBlockFrames = 512;
 
+// The host block at a rate: kBlockFrames times the rate over 48 kHz, rounded to a whole factor
+// (128 frames at 44.1 and 48 kHz, 256 at 88.2 and 96, 512 at 176.4 and 192), at most
+// kMaxBlockFrames.
+int32_t blockFramesAt(double sampleRate);
+
 std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t blockFrames = kBlockFrames);
 
 // A bass line under a three-note chord with a little noise, new notes every half second, so the
