@@ -162,6 +162,8 @@ std::vector<Case> cases() {
             out.push_back({std::string(sound.name) + "-" + signal.name, sound.program,
                            sound.settings, signal.make, 44100.0, 128});
     out.push_back({"full-sines-48k", 0, kAllVoicesFull, sines, 48000.0, 128});
+    // Twice the distances, searched in steps of four.
+    out.push_back({"full-sines-96k", 0, kAllVoicesFull, sines, 96000.0, 256});
     return out;
 }
 

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Guest instructions per second of audio for the ARM builds, counted under qemu-user.
 #
-#   tools/bench/count_instructions.sh [build-name] [seconds]
+#   tools/bench/count_instructions.sh [build-name] [seconds] [sample rate]
 #
 # Builds engine_count in build/<build-name>-arm64 and build/<build-name>-armhf (configured with the
 # toolchain files if they do not exist yet) and the counting plug-in in build/<build-name>-tools,
 # then runs each build twice: rendering <seconds> of audio with all four voices at full level, and
 # doing everything but the processing. The difference, per second of audio, is the engine's cost.
+# The rate (44100 by default) also sets the block: 128 frames per whole multiple of 48 kHz.
 #
 # With PROFILE=n in the environment it also counts both runs per function (the profiling plug-in,
 # built beside the counter) and prints the n functions that cost the engine most, per second of
@@ -16,6 +17,7 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 name=${1:-count}
 seconds=${2:-10}
+rate=${3:-44100}
 counter_source=${VELMORAX_COUNTER_SOURCE:-$root/../shared/tools/qemu-insncount.c}
 profiler_source=${VELMORAX_PROFILER_SOURCE:-$(dirname "$counter_source")/qemu-insnprofile.c}
 profile=${PROFILE:-0}
@@ -26,13 +28,13 @@ gcc -O2 -shared -fPIC -o "$tools_dir/insncount.so" "$counter_source"
 [ "$profile" -gt 0 ] && gcc -O2 -shared -fPIC -o "$tools_dir/insnprofile.so" "$profiler_source"
 
 count() {  # count <qemu> <sysroot> <program> <process>
-    "$1" -L "$2" -plugin "$tools_dir/insncount.so" -d plugin "$3" "$seconds" "$4" 2>&1 |
+    "$1" -L "$2" -plugin "$tools_dir/insncount.so" -d plugin "$3" "$seconds" "$4" "$rate" 2>&1 |
         sed -n 's/^guest instructions: //p'
 }
 
 # by_function <qemu> <sysroot> <program> <process>: "count name" lines of every function
 by_function() {
-    "$1" -L "$2" -plugin "$tools_dir/insnprofile.so,top=100000" -d plugin "$3" "$seconds" "$4" 2>&1 |
+    "$1" -L "$2" -plugin "$tools_dir/insnprofile.so,top=100000" -d plugin "$3" "$seconds" "$4" "$rate" 2>&1 |
         sed -n '/%/p' | c++filt | awk '{ count = $1; $1 = ""; $2 = ""; sub(/^ +/, ""); print count "\t" $0 }'
 }
 
@@ -49,18 +51,22 @@ for arch in arm64 armhf; do
     program=$dir/tools/bench/engine_count
     idle=$(count "$qemu" "$sysroot" "$program" 0)
     busy=$(count "$qemu" "$sysroot" "$program" 1)
-    # engine_count renders whole 128-frame blocks: seconds * 44100 / 128, rounded down.
-    awk -v arch="$arch" -v idle="$idle" -v busy="$busy" -v s="$seconds" 'BEGIN {
-        frames = int(s * 44100 / 128) * 128
-        printf "%s: %d - %d guest instructions over %.4f s of audio: %.1f M per second\n",
-               arch, busy, idle, frames / 44100, (busy - idle) / (frames / 44100) / 1e6
+    # engine_count renders whole blocks (bench::blockFramesAt): seconds * rate / block, rounded down.
+    audio=$(awk -v s="$seconds" -v rate="$rate" 'BEGIN {
+        factor = int(rate / 48000 + 0.5); if (factor < 1) factor = 1
+        block = 128 * factor; if (block > 512) block = 512
+        printf "%.9f", int(s * rate / block) * block / rate
+    }')
+    awk -v arch="$arch" -v idle="$idle" -v busy="$busy" -v audio="$audio" -v rate="$rate" 'BEGIN {
+        printf "%s at %d Hz: %d - %d guest instructions over %.4f s of audio: %.1f M per second\n",
+               arch, rate, busy, idle, audio, (busy - idle) / audio / 1e6
     }'
     if [ "$profile" -gt 0 ]; then
         by_function "$qemu" "$sysroot" "$program" 0 >"$tools_dir/$arch-idle.txt"
         by_function "$qemu" "$sysroot" "$program" 1 >"$tools_dir/$arch-busy.txt"
-        awk -F '\t' -v s="$seconds" '
+        awk -F '\t' -v audio="$audio" '
             NR == FNR { idle[$2] = $1; next }
-            { cost = $1 - idle[$2]; if (cost > 0) printf "%10.2f M  %s\n", cost / (int(s * 44100 / 128) * 128 / 44100) / 1e6, $2 }
+            { cost = $1 - idle[$2]; if (cost > 0) printf "%10.2f M  %s\n", cost / audio / 1e6, $2 }
         ' "$tools_dir/$arch-idle.txt" "$tools_dir/$arch-busy.txt" | sort -rn | head -n "$profile"
     fi
 done
