@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "splice_search.h"
 
@@ -52,14 +53,25 @@ constexpr int32_t kMaxLagSteps = 340;  // the Smooth range over the lag step, at
 // voice's output depends on.
 [[gnu::always_inline]] inline float readAt(const float* buffer, uint32_t mask, int32_t writeIndex, double d) {
     const double pos = writeIndex - d;
+#if defined(__aarch64__)
+    const int32_t c = static_cast<int32_t>(std::floor(pos));  // one instruction there
+#else
     int32_t c = static_cast<int32_t>(pos);  // floor without a library call: pos is far inside int32
     if (static_cast<double>(c) > pos) --c;
+#endif
     // Rounded to float even where pos - c lies just below 1 and becomes 1.0.
     const float t = static_cast<float>(pos - c);
-    const float xm1 = buffer[static_cast<uint32_t>(c - 1) & mask];
-    const float x0 = buffer[static_cast<uint32_t>(c) & mask];
-    const float x1 = buffer[static_cast<uint32_t>(c + 1) & mask];
-    const float x2 = buffer[static_cast<uint32_t>(c + 2) & mask];
+    const uint32_t first = static_cast<uint32_t>(c - 1) & mask;
+    float xm1, x0, x1, x2;
+    if (first <= mask - 3) {  // the four in order inside the ring: one address for all
+        const float* x = buffer + first;
+        xm1 = x[0], x0 = x[1], x1 = x[2], x2 = x[3];
+    } else {
+        xm1 = buffer[first];
+        x0 = buffer[static_cast<uint32_t>(c) & mask];
+        x1 = buffer[static_cast<uint32_t>(c + 1) & mask];
+        x2 = buffer[static_cast<uint32_t>(c + 2) & mask];
+    }
     return x0 + (0.5f * t) * ((x1 - xm1) +
                               t * ((2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2) +
                                    t * (3.0f * (x0 - x1) + x2 - xm1)));
@@ -75,49 +87,70 @@ int32_t crossfadeLength(float ratio, int32_t scale) {
 }  // namespace
 
 float PitchVoice::processSample(float input) {
-    const uint32_t mask = static_cast<uint32_t>(ringMask());
-    const int32_t w = (writeIndex + 1) & static_cast<int32_t>(mask);
-    buffer[w] = input;
-    writeIndex = w;
-
-    const float main = readAt(buffer, mask, writeIndex, delay);
-    const double step = 1.0 - static_cast<double>(ratio);
-    float output = main;
-    bool following = true;
-    if (splicing) {
-        const float src = readAt(buffer, mask, writeIndex, spliceDelay);
-        const float phase = fadePhase;
-        fadePhase = phase + fadeStep;
-        spliceDelay += step;
-        const float weight = phase * phase * (3.0f - 2.0f * phase);
-        output = main * (1.0f - weight) + weight * src;
-        if (phase + fadeStep < 1.0f) {
-            delay += step;
-            following = false;
-        } else {
-            // The main head takes over the splice head, which has already advanced, and then
-            // advances once more below: two steps on this sample.
-            splicing = false;
-            delay = spliceDelay;
-        }
-    }
-    if (following) {
-        delay += step;
-        const double longTrigger = (tight ? kTight : kSmooth).longTrigger * scale;
-        if ((ratio >= 1.0f && delay <= kShortTrigger * scale) || (ratio < 1.0f && delay >= longTrigger)) {
-            findSplice();
-        }
-    }
-    if (delay > kMaxDelay * scale) {
-        delay = kMaxDelay * scale;
-    } else if (delay < kMinDelay) {
-        delay = kMinDelay;
-    }
+    float output;
+    process(&input, &output, 1);
     return output;
 }
 
+// The voice's state lives in locals while the samples run, so that the compiler keeps it in
+// registers: as members it would be reloaded after every store into the ring. It goes back into
+// the members around the search and at the end. Ratio, mode and scale hold for the whole call.
 void PitchVoice::process(const float* input, float* output, int32_t frames) {
-    for (int32_t i = 0; i < frames; ++i) output[i] = processSample(input[i]);
+    const uint32_t mask = static_cast<uint32_t>(ringMask());
+    const double step = 1.0 - static_cast<double>(ratio);
+    // The trigger as one comparison, sign * delay >= threshold: delay at most the short trigger
+    // while it shrinks (ratio >= 1), at least the long one while it grows, never for a NaN ratio.
+    const bool shrinking = ratio >= 1.0f, growing = ratio < 1.0f;
+    const double sign = shrinking ? -1.0 : 1.0;
+    const double threshold = shrinking ? -(kShortTrigger * scale)
+                             : growing ? (tight ? kTight : kSmooth).longTrigger * scale
+                                       : std::numeric_limits<double>::infinity();
+    const double maxDelay = kMaxDelay * scale;
+
+    int32_t w = writeIndex;
+    double mainDelay = delay, headDelay = spliceDelay;
+    float phase = fadePhase;
+    bool crossfading = splicing;
+    for (int32_t i = 0; i < frames; ++i) {
+        w = (w + 1) & static_cast<int32_t>(mask);
+        buffer[w] = input[i];
+
+        const float main = readAt(buffer, mask, w, mainDelay);
+        float out = main;
+        bool following = true;
+        if (crossfading) {
+            const float src = readAt(buffer, mask, w, headDelay);
+            const float before = phase;
+            phase = before + fadeStep;
+            headDelay += step;
+            const float weight = before * before * (3.0f - 2.0f * before);
+            out = main * (1.0f - weight) + weight * src;
+            if (before + fadeStep < 1.0f) {
+                mainDelay += step;
+                following = false;
+            } else {
+                // The main head takes over the splice head, which has already advanced, and then
+                // advances once more below: two steps on this sample.
+                crossfading = false;
+                mainDelay = headDelay;
+            }
+        }
+        if (following) {
+            mainDelay += step;
+            if (sign * mainDelay >= threshold) {
+                writeIndex = w, delay = mainDelay, spliceDelay = headDelay, fadePhase = phase, splicing = crossfading;
+                findSplice();
+                headDelay = spliceDelay, phase = fadePhase, crossfading = splicing;
+            }
+        }
+        if (mainDelay > maxDelay) {
+            mainDelay = maxDelay;
+        } else if (mainDelay < kMinDelay) {
+            mainDelay = kMinDelay;
+        }
+        output[i] = out;
+    }
+    writeIndex = w, delay = mainDelay, spliceDelay = headDelay, fadePhase = phase, splicing = crossfading;
 }
 
 void PitchVoice::findSplice() {

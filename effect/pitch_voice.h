@@ -25,9 +25,10 @@ struct PitchVoice {
 
     // Audio thread: one sample in, one sample out.
     float processSample(float input);
-    // Audio thread: output[i] = processSample(input[i]) for i < frames.
+    // Audio thread: output[i] = processSample(input[i]) for i < frames, the same bits; the
+    // engine's way, a chunk at a time.
     void process(const float* input, float* output, int32_t frames);
-    // Called by processSample when the read head has drifted to its trigger.
+    // Called by process when the read head has drifted to its trigger.
     void findSplice();
     // Empties the ring and puts the read head halfway between the mode's splice triggers.
     void clear();

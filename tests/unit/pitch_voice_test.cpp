@@ -479,4 +479,31 @@ TEST(PitchVoice, ScaledSearchMatchesThePlainReading) {
     }
 }
 
+// The engine runs each voice a chunk at a time. Chunks of any length give the bits of one sample
+// at a time, through searches, crossfades and the ring's wrap, for every kind of ratio, both
+// modes and a scaled ring.
+TEST(PitchVoice, ChunksGiveTheBitsOfSampleBySample) {
+    constexpr size_t kFrames = 20000;
+    std::mt19937 rng(21);
+    std::vector<float> in(kFrames);
+    for (float& x : in) x = noise(rng);
+    for (const bool tight : {false, true}) {
+        for (const float ratio : {0.25f, 0.75f, 1.0f, 2.0f, 4.0f}) {
+            for (const int32_t scale : {1, 2}) {
+                SCOPED_TRACE(::testing::Message() << "tight " << tight << " ratio " << ratio << " scale " << scale);
+                auto single = makeVoice(tight, ratio, scale), chunked = makeVoice(tight, ratio, scale);
+                std::vector<float> expected(kFrames), actual(kFrames);
+                for (size_t i = 0; i < kFrames; ++i) expected[i] = single->processSample(in[i]);
+                for (size_t i = 0, n = 1; i < kFrames; i += n, n = n % 190 + 37) {
+                    n = std::min(n, kFrames - i);
+                    chunked->process(in.data() + i, actual.data() + i, static_cast<int32_t>(n));
+                }
+                for (size_t i = 0; i < kFrames; ++i) ASSERT_EQ(bitsOf(actual[i]), bitsOf(expected[i])) << i;
+                EXPECT_EQ(bitsOf(chunked->delay), bitsOf(single->delay));
+                EXPECT_EQ(bitsOf(chunked->spliceDelay), bitsOf(single->spliceDelay));
+            }
+        }
+    }
+}
+
 }  // namespace
