@@ -206,9 +206,10 @@ void PitchVoice::findSplice() {
             splice::accumulate(&refSums, 1, ref, ref, products);
             refEnergy = splice::combine(refSums.energy);
             // Sums and correlations for a batch of lags first, then their scores: the divisions
-            // and square roots of a batch overlap instead of waiting behind each lag's sums.
+            // and square roots of a batch overlap instead of waiting behind each lag's sums, and
+            // the batch's runs share their energy chains (splice::runSums sums 96 at a time).
             // Scored from the most negative lag up, so that ties keep the earlier lag.
-            constexpr int32_t kBatch = 32;
+            constexpr int32_t kBatch = 96;
             double cross[kBatch], energy[kBatch];
             float rho[kBatch];
             for (int32_t end = runs; end > 0;) {

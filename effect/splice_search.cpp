@@ -8,9 +8,9 @@ namespace splice {
 
 namespace {
 
-// Runs summed per pass of the kernels: the engine's batches fit one, and so do the pass's
-// lanes and its chains (three more than its runs) on the stack.
-constexpr int32_t kPassRuns = 32;
+// Runs summed per call of the kernels: the engine's batches of lags fit one, and so do their
+// lanes and chains (three more than the runs) on the stack. Chains are shared within a call.
+constexpr int32_t kPassRuns = 96;
 
 // The runs' partial sums of the groups of four, in the set's passes.
 void crossLanes(const Kernels& kernels, const double* ref, const double* cand, int32_t groups, int32_t runs,

@@ -48,17 +48,17 @@ std::vector<const splice::Kernels*> runnableKernels() {
     return sets;
 }
 
-// Every set, every tail length, and enough runs for every pass width, a second pass of 32 runs
+// Every set, every tail length, and enough runs for every pass width, a second call of the kernels
 // and chains left over after the widest passes.
 TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
-    constexpr int32_t kRunCounts[] = {45, 7, 21};
+    constexpr int32_t kRunCounts[] = {101, 7, 21};
     for (const splice::Kernels* kernels : runnableKernels()) {
         std::mt19937 rng(5);
         int32_t lengthsWhereOrderShows = 0;
         for (int32_t n = 0; n <= 300; ++n) {
             const int32_t runs = kRunCounts[n % 3];
             const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n + runs - 1);
-            double cross[45], energy[45];
+            double cross[101], energy[101];
             splice::runSumsWith(*kernels, ref.data(), cand.data(), n, runs, cross, energy);
             for (int32_t i = 0; i < runs; ++i) {
                 const std::vector<double> run(cand.begin() + i, cand.begin() + i + n);
