@@ -109,7 +109,7 @@ void PitchVoice::process(const float* input, float* output, int32_t frames) {
 
     int32_t w = writeIndex;
     double mainDelay = delay, headDelay = spliceDelay;
-    float phase = fadePhase;
+    float phase = fadePhase, phaseStep = fadeStep;
     bool crossfading = splicing;
     for (int32_t i = 0; i < frames; ++i) {
         w = (w + 1) & static_cast<int32_t>(mask);
@@ -121,11 +121,11 @@ void PitchVoice::process(const float* input, float* output, int32_t frames) {
         if (crossfading) {
             const float src = readAt(buffer, mask, w, headDelay);
             const float before = phase;
-            phase = before + fadeStep;
+            phase = before + phaseStep;
             headDelay += step;
             const float weight = before * before * (3.0f - 2.0f * before);
             out = main * (1.0f - weight) + weight * src;
-            if (before + fadeStep < 1.0f) {
+            if (before + phaseStep < 1.0f) {
                 mainDelay += step;
                 following = false;
             } else {
@@ -140,7 +140,7 @@ void PitchVoice::process(const float* input, float* output, int32_t frames) {
             if (sign * mainDelay >= threshold) {
                 writeIndex = w, delay = mainDelay, spliceDelay = headDelay, fadePhase = phase, splicing = crossfading;
                 findSplice();
-                headDelay = spliceDelay, phase = fadePhase, crossfading = splicing;
+                headDelay = spliceDelay, phase = fadePhase, phaseStep = fadeStep, crossfading = splicing;
             }
         }
         if (mainDelay > maxDelay) {
