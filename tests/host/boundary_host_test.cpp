@@ -101,18 +101,11 @@ std::vector<float> plainValues(vhost::Instance& instance) {
     return plain;
 }
 
-int32_t indexOf(cases::TextTarget target) {
-    switch (target) {
-        case cases::TextTarget::Mode: return kMode;
-        case cases::TextTarget::Freeze: return kFreeze;
-        case cases::TextTarget::Filter:
-        default: return kFilter;
-    }
-}
+constexpr cases::TextTargetIndices kTextTargets{kMode, kFreeze, kFilter};
 
 TEST_F(Boundary, TextToValueOnModeFreezeAndFilter) {
     for (const cases::TextToValue& c : cases::kTextToValue) {
-        const int32_t index = indexOf(c.target);
+        const int32_t index = kTextTargets.of(c.target);
         vhost::Instance fresh;
         ASSERT_TRUE(fresh.open(lib.entry()));
         const std::vector<float> before = plainValues(fresh);

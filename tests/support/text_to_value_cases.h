@@ -11,6 +11,14 @@ namespace cases {
 
 enum class TextTarget { Mode, Freeze, Filter };
 
+// Where each harness keeps the three parameters.
+struct TextTargetIndices {
+    int32_t mode, freeze, filter;
+    int32_t of(TextTarget target) const {
+        return target == TextTarget::Mode ? mode : target == TextTarget::Freeze ? freeze : filter;
+    }
+};
+
 struct TextToValue {
     TextTarget target;
     const char* text;

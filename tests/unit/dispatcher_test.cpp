@@ -293,14 +293,7 @@ TEST_F(Dispatcher, ProgramNameOutsideTheListIsEmpty) {
     EXPECT_EQ(b.text(), "");
 }
 
-int32_t indexOf(cases::TextTarget target) {
-    switch (target) {
-        case cases::TextTarget::Mode: return kMode;
-        case cases::TextTarget::Freeze: return kFreeze;
-        case cases::TextTarget::Filter:
-        default: return kFilter;
-    }
-}
+constexpr cases::TextTargetIndices kTextTargets{kMode, kFreeze, kFilter};
 
 TEST_F(Dispatcher, TextToValueByKind) {
     struct Row {
@@ -308,7 +301,7 @@ TEST_F(Dispatcher, TextToValueByKind) {
         cases::TextToValue c;
     };
     std::vector<Row> rows;
-    for (const cases::TextToValue& c : cases::kTextToValue) rows.push_back({indexOf(c.target), c});
+    for (const cases::TextToValue& c : cases::kTextToValue) rows.push_back({kTextTargets.of(c.target), c});
     // The Int kind, which the effect itself does not use.
     rows.push_back({kSteps, {{}, "4.6", 1, 5.0f, "an Int takes the mapping's rounding"}});
     rows.push_back({kSteps, {{}, "x4", 0, cases::kUnchanged, "no number"}});
