@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio_file.h"
+#include "output_format.h"
 #include "phrase.h"
 #include "render_error.h"
 #include "render_loop.h"
@@ -46,7 +47,7 @@ void makeDirectory(const std::string& path) {
 
 void writePhrase(const std::string& path) {
     const std::vector<float> phrase = demo::makePhrase();
-    render::AudioWriter writer(path, 1, demo::kPhraseRate, render::SampleFormat::Float32);
+    render::AudioWriter writer(path, 1, demo::kPhraseRate, render::outputFormatFor(path, 32));
     writer.write(phrase.data(), static_cast<int64_t>(phrase.size()));
     writer.commit();
 }
@@ -57,7 +58,7 @@ void renderProgram(const std::string& pluginPath, size_t number, const std::stri
     render::selectProgram(plugin, std::to_string(number));
     render::AudioReader input(phrasePath);
     render::AudioWriter output(outPath, plugin.effect().numOutputs, input.sampleRate(),
-                               render::SampleFormat::Float32);
+                               render::outputFormatFor(outPath, 32));
     render::RenderJob job;
     job.tailFrames = static_cast<int64_t>(kTailSeconds * input.sampleRate());
     job.progress = false;
