@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
         std::string index = "# " + model.name + ": the factory programs\n\n" +
                             "A phrase made by the demo itself (a plucked bass line from A2, then "
                             "the chords Am, F, G, Am around middle C) rendered through each "
-                            "program. Pictures: spectrograms from 0 to 4 kHz over the length of "
-                            "the phrase. Each program lists its levels and filter, and any other "
+                            "program. Pictures: spectrograms over the length of the phrase, on a "
+                            "logarithmic frequency axis from 20 Hz to 10 kHz marked at every A, so "
+                            "that each octave takes the same height. Each program lists its levels and filter, and any other "
                             "parameter it moves from its default.\n\n" +
                             "## The dry phrase\n\n![The dry phrase](input/phrase.png)\n\n" +
                             "[input/phrase.wav](input/phrase.wav)\n";
