@@ -10,6 +10,7 @@ g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user
 googletest libbenchmark-dev
 clang libclang-rt-14-dev
 valgrind libsndfile1-dev sox binutils
+python3-matplotlib python3-pil
 dpf-plugins-vst
 locales-all
 "
