@@ -7,14 +7,11 @@
 #include "json_value.h"
 #include "plugin_file.h"
 #include "render_error.h"
+#include "../../framework/vendor_requests.h"
 
 namespace render {
 
 namespace {
-
-// The host platform's vendor request: selector 1 returns the descriptor as JSON text.
-constexpr int32_t kDescriptorRequest = fourCharCode("MPcs");
-constexpr intptr_t kDescriptorSelector = 1;
 
 ParamInfo paramFromJson(const JsonValue& p, int index) {
     ParamInfo info;
@@ -35,7 +32,7 @@ ParamInfo paramFromJson(const JsonValue& p, int index) {
 bool readDescriptor(vhost::Instance& instance, PluginModel& model) {
     char* text = nullptr;
     const intptr_t length =
-        instance.dispatch(effVendorSpecific, kDescriptorRequest, kDescriptorSelector, &text);
+        instance.dispatch(effVendorSpecific, mpc::kDescriptorRequest, mpc::kSelectorDescriptor, &text);
     if (length <= 0 || text == nullptr) return false;
     JsonValue doc;
     try {
