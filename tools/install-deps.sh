@@ -10,6 +10,7 @@ g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user
 googletest libbenchmark-dev
 clang libclang-rt-14-dev
 valgrind libsndfile1-dev sox binutils
+debootstrap
 dpf-plugins-vst
 locales-all
 "
