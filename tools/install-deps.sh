@@ -11,6 +11,7 @@ googletest libbenchmark-dev
 clang libclang-rt-14-dev
 valgrind libsndfile1-dev sox binutils
 python3-matplotlib python3-pil
+debootstrap
 dpf-plugins-vst
 locales-all
 "
