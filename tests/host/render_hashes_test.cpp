@@ -120,6 +120,18 @@ Stereo stereoPair(size_t frames, double rate) {
     return s;
 }
 
+// Noise repeating every 766 frames. At the Tight octave-or-fourth-down search (reference at
+// delay 1072, candidates 280 to 840) the only repeat lies at delay 1072 - 766 = 306: just below
+// the lowest delay the fourth 3 cents flat may score (its window count is odd, 299 + 8 = 307).
+Stereo noiseLoop(size_t frames, double) {
+    Stereo s(frames);
+    Noise noise{4242u};
+    std::vector<float> loop(766);
+    for (float& x : loop) x = 0.8f * noise.next();
+    for (size_t i = 0; i < frames; ++i) s.left[i] = s.right[i] = loop[i % loop.size()];
+    return s;
+}
+
 struct Setting {
     int32_t index;
     float normalized;
@@ -164,6 +176,8 @@ std::vector<Case> cases() {
             out.push_back({std::string(sound.name) + "-" + signal.name, sound.program,
                            sound.settings, signal.make, 44100.0, 128});
     out.push_back({"full-sines-48k", 0, kAllVoicesFull, sines, 48000.0, 128});
+    // Fourth Down in Tight, 3 cents flat, -1 Oct 80 %.
+    out.push_back({"p15tight3c-loop", 15, {{8, 1.0f}, {7, 0.06f}, {2, 0.8f}}, noiseLoop, 44100.0, 128});
     return out;
 }
 
