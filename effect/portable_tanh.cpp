@@ -25,7 +25,7 @@ double expm1Small(double r) {
 // tanh a = q / (q + 2) with q = expm1(2a), all in double and rounded to float once. expm1 keeps
 // its relative accuracy near 0, where e^2a - 1 would cancel, and expm1(2r) = expm1(r)(expm1(r) + 2)
 // doubles the argument without a subtraction. Each doubling at most doubles the relative error,
-// so the result is within 1e-13 of tanh before the one rounding to float.
+// so its relative error stays below 1e-13 before the one rounding to float.
 float portableTanh(float x) {
     if (!(x < 0.0f || x > 0.0f)) return x;  // NaN and both zeros
     const double a = x < 0.0f ? -static_cast<double>(x) : static_cast<double>(x);

@@ -2,5 +2,6 @@
 // of them, and the soft clipper's knee must not depend on which one the plug-in runs on.
 #pragma once
 
-// Within one unit in the last place of the float result for every float; NaN and zeros pass.
+// Within one unit in the last place of the float result for every float (tools/bench/tanh_error
+// scans them all); NaN and both zeros come back unchanged.
 float portableTanh(float x);
