@@ -13,8 +13,8 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// The spacing of floats at |y|.
-double ulpAt(double y) { return std::ldexp(1.0, std::max(std::ilogb(y) - 23, -149)); }
+// The spacing of floats at |y| (the subnormal spacing below the normal range).
+double ulpAt(double y) { return std::ldexp(1.0, std::max(std::ilogb(y), -126) - 23); }
 
 // The whole range is scanned by tools/bench/tanh_error; here every 4093rd float from 0 to
 // infinity, which lands in every binade and all over the knee's 0 to 9.5.

@@ -36,7 +36,7 @@ uint32_t bitsOf(float x) {
 }
 
 // The spacing of floats at |y| (the subnormal spacing below the normal range).
-double ulpAt(double y) { return std::ldexp(1.0, std::max(std::ilogb(y) - 23, -149)); }
+double ulpAt(double y) { return std::ldexp(1.0, std::max(std::ilogb(y), -126) - 23); }
 
 struct Result {
     double worstUlp = 0.0;
