@@ -7,6 +7,8 @@
 
 namespace {
 
+// Distances below are in samples at scale 1; the voice multiplies each by its scale.
+
 // The two modes' splice distances. The starting delay lies halfway between the two triggers.
 struct Mode {
     double longTrigger;   // ratio < 1: search once the delay has grown to this
@@ -17,26 +19,43 @@ struct Mode {
 constexpr Mode kSmooth{1644.0, 1024, 340, 1002.0};
 constexpr Mode kTight{1072.0, 512, 280, 716.0};
 constexpr double kShortTrigger = 360.0;  // ratio >= 1: search once the delay has shrunk to this
-constexpr double kMinDelay = 4.0;
+constexpr double kMinDelay = 4.0;        // room for the interpolated read; not scaled
 constexpr double kMaxDelay = 8176.0;
 constexpr int32_t kMaxCandidateDelay = 7592;
+constexpr int32_t kCandidateMargin = 8;  // a candidate lies at least this far beyond the window
+
+// Crossfade length: kFadeSpan / |1 - ratio|, with |1 - ratio| counted as at least
+// kMinPitchDistance, then held within [kMinFade, kMaxFade].
+constexpr double kFadeSpan = 288.0;
+constexpr double kMinPitchDistance = 0.25;
+constexpr double kMinFade = 48.0;
+constexpr double kMaxFade = 400.0;
+
+// Window: ratio times the crossfade length, at least kMinWindow; it ends kWindowGap behind the
+// write head where the delay allows, and compares at least kMinCount samples.
+constexpr float kMinWindow = 128.0f;
+constexpr int32_t kWindowGap = 40;
+constexpr int32_t kMinCount = 64;
+
+// Lags and window offsets advance by this; only every second sample is compared.
+constexpr int32_t kStep = 2;
+constexpr float kLagPenalty = -0.02f;  // score lost at the ends of the range
 
 // Products per sum held in the search's scratch at once. Every search the engine can trigger
-// compares at most 200 products (a window of 400), so one run holds them; longer windows go in
-// runs of this size.
+// compares at most 200 products (a window of 400 at scale 1), so one run holds them; longer
+// windows go in runs of this size.
 constexpr int32_t kRun = 200;
 static_assert(kRun % splice::kLanes == 0, "runs must keep the lane order");
-constexpr int32_t kMaxLagSteps = 340;  // (2 * 340) / 2: the Smooth range, in steps of 2
+constexpr int32_t kMaxLagSteps = 340;  // the Smooth range over the lag step, at every scale
 
 // 4-point Catmull-Rom read at delay d behind writeIndex, in the nested form whose rounding the
 // voice's output depends on.
-[[gnu::always_inline]] inline float readAt(const float* buffer, int32_t writeIndex, double d) {
+[[gnu::always_inline]] inline float readAt(const float* buffer, uint32_t mask, int32_t writeIndex, double d) {
     const double pos = writeIndex - d;
     int32_t c = static_cast<int32_t>(pos);  // floor without a library call: pos is far inside int32
     if (static_cast<double>(c) > pos) --c;
     // Rounded to float even where pos - c lies just below 1 and becomes 1.0.
     const float t = static_cast<float>(pos - c);
-    const uint32_t mask = PitchVoice::kRingMask;
     const float xm1 = buffer[static_cast<uint32_t>(c - 1) & mask];
     const float x0 = buffer[static_cast<uint32_t>(c) & mask];
     const float x1 = buffer[static_cast<uint32_t>(c + 1) & mask];
@@ -46,19 +65,27 @@ constexpr int32_t kMaxLagSteps = 340;  // (2 * 340) / 2: the Smooth range, in st
                                    t * (3.0f * (x0 - x1) + x2 - xm1)));
 }
 
+// Crossfade length in samples for this ratio, at this scale.
+int32_t crossfadeLength(float ratio, int32_t scale) {
+    double length = kFadeSpan * scale / std::max(std::fabs(1.0 - static_cast<double>(ratio)), kMinPitchDistance);
+    length = std::max(std::min(length, kMaxFade * scale), kMinFade * scale);
+    return static_cast<int32_t>(length);
+}
+
 }  // namespace
 
 float PitchVoice::processSample(float input) {
-    const int32_t w = (writeIndex + 1) & kRingMask;
+    const uint32_t mask = static_cast<uint32_t>(ringMask());
+    const int32_t w = (writeIndex + 1) & static_cast<int32_t>(mask);
     buffer[w] = input;
     writeIndex = w;
 
-    const float main = readAt(buffer, writeIndex, delay);
+    const float main = readAt(buffer, mask, writeIndex, delay);
     const double step = 1.0 - static_cast<double>(ratio);
     float output = main;
     bool following = true;
     if (splicing) {
-        const float src = readAt(buffer, writeIndex, spliceDelay);
+        const float src = readAt(buffer, mask, writeIndex, spliceDelay);
         const float phase = fadePhase;
         fadePhase = phase + fadeStep;
         spliceDelay += step;
@@ -76,13 +103,13 @@ float PitchVoice::processSample(float input) {
     }
     if (following) {
         delay += step;
-        const double longTrigger = (tight ? kTight : kSmooth).longTrigger;
-        if ((ratio >= 1.0f && delay <= kShortTrigger) || (ratio < 1.0f && delay >= longTrigger)) {
+        const double longTrigger = (tight ? kTight : kSmooth).longTrigger * scale;
+        if ((ratio >= 1.0f && delay <= kShortTrigger * scale) || (ratio < 1.0f && delay >= longTrigger)) {
             findSplice();
         }
     }
-    if (delay > kMaxDelay) {
-        delay = kMaxDelay;
+    if (delay > kMaxDelay * scale) {
+        delay = kMaxDelay * scale;
     } else if (delay < kMinDelay) {
         delay = kMinDelay;
     }
@@ -91,30 +118,31 @@ float PitchVoice::processSample(float input) {
 
 void PitchVoice::findSplice() {
     const Mode& mode = tight ? kTight : kSmooth;
+    const int32_t mask = ringMask();
+    const int32_t fadeLength = crossfadeLength(ratio, scale);
 
-    double length = 288.0 / std::max(std::fabs(1.0 - static_cast<double>(ratio)), 0.25);
-    length = std::max(std::min(length, 400.0), 48.0);
-    const int32_t fadeLength = static_cast<int32_t>(length);
-
-    const int32_t window = static_cast<int32_t>(std::max(ratio * static_cast<float>(fadeLength), 128.0f));
+    const int32_t window = static_cast<int32_t>(std::max(ratio * static_cast<float>(fadeLength), kMinWindow * scale));
     const int32_t di = static_cast<int32_t>(delay);
-    const int32_t n = std::min(di - 40, window);
-    const int32_t count = n > 64 ? n : 64;
-    const int32_t products = (count + 1) / 2;  // offsets 0, 2, ... below count
+    const int32_t n = std::min(di - kWindowGap * scale, window);
+    const int32_t count = std::max(n, kMinCount * scale);
+    // Lags and offsets advance by kStep * scale: as many products and lags as at scale 1.
+    const int32_t stride = kStep * scale;
+    const int32_t products = (count + stride - 1) / stride;  // offsets 0, stride, ... below count
     const int32_t refStart = writeIndex - di;
 
-    const double target = delay + (ratio < 1.0f ? -mode.jump : mode.jump);
+    const int32_t jump = mode.jump * scale;
+    const double target = delay + (ratio < 1.0f ? -jump : jump);
     const int32_t targetIndex = static_cast<int32_t>(target);
-    const int32_t range = mode.range;
+    const int32_t range = mode.range * scale;
 
-    // The lags on the grid -range, -range + 2, ... whose candidate delay targetIndex + lag lies
-    // within [count + 8, kMaxCandidateDelay]; the others are not read.
-    const int32_t lowest = count + 8 - targetIndex;
-    const int32_t highest = kMaxCandidateDelay - targetIndex;
-    const int32_t first = lowest <= -range ? -range : -range + 2 * ((lowest + range + 1) / 2);
+    // The lags on the grid -range, -range + stride, ... whose candidate delay targetIndex + lag
+    // lies within [count + margin, the largest candidate delay]; the others are not read.
+    const int32_t lowest = count + kCandidateMargin * scale - targetIndex;
+    const int32_t highest = kMaxCandidateDelay * scale - targetIndex;
+    const int32_t first = lowest <= -range ? -range : -range + stride * ((lowest + range + stride - 1) / stride);
     const int32_t last = highest >= range ? range
-                         : highest < -range ? -range - 2
-                                            : -range + 2 * ((highest + range) / 2);
+                         : highest < -range ? -range - stride
+                                            : -range + stride * ((highest + range) / stride);
 
     int32_t bestLag = 0;
     if (first <= last) {
@@ -124,18 +152,19 @@ void PitchVoice::findSplice() {
         const float penaltyScale = static_cast<float>(range);
         double refEnergy = 0.0;
         auto consider = [&](int32_t lag, float rho) {
-            const float score = rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / penaltyScale;
+            const float score = rho + (std::fabs(static_cast<float>(lag)) * kLagPenalty) / penaltyScale;
             if (score > bestScore) {  // strict: on a tie the earlier, more negative lag stays
                 bestScore = score;
                 bestLag = lag;
             }
         };
         if (products <= kRun) {
-            // One copy of every stretch the search reads. Candidate run i starts at cand + i and
-            // belongs to lag last - 2i: consecutive lags are one element apart.
-            const int32_t runs = (last - first) / 2 + 1;
-            splice::gatherEveryOther(buffer, kRingMask, refStart, products, ref);
-            splice::gatherEveryOther(buffer, kRingMask, writeIndex - (targetIndex + last), runs - 1 + products, cand);
+            // One copy of every stretch the search reads, one element per stride. Candidate run
+            // i starts at cand + i and belongs to lag last - stride * i: consecutive lags are one
+            // element apart.
+            const int32_t runs = (last - first) / stride + 1;
+            splice::gather(buffer, mask, refStart, stride, products, ref);
+            splice::gather(buffer, mask, writeIndex - (targetIndex + last), stride, runs - 1 + products, cand);
             splice::LaneSums refSums;
             splice::accumulate(&refSums, 1, ref, ref, products);
             refEnergy = splice::combine(refSums.energy);
@@ -149,7 +178,7 @@ void PitchVoice::findSplice() {
                 const int32_t begin = std::max(end - kBatch, 0);
                 splice::runSums(ref, cand + begin, products, end - begin, cross, energy);
                 splice::normalise(refEnergy, cross, energy, end - begin, rho);
-                for (int32_t i = end - 1; i >= begin; --i) consider(last - 2 * i, rho[i - begin]);
+                for (int32_t i = end - 1; i >= begin; --i) consider(last - stride * i, rho[i - begin]);
                 end = begin;
             }
         } else {
@@ -158,17 +187,17 @@ void PitchVoice::findSplice() {
             splice::LaneSums refSums;
             for (int32_t k = 0; k < products; k += kRun) {
                 const int32_t m = std::min(kRun, products - k);
-                splice::gatherEveryOther(buffer, kRingMask, refStart + 2 * k, m, ref);
+                splice::gather(buffer, mask, refStart + stride * k, stride, m, ref);
                 splice::accumulate(&refSums, 1, ref, ref, m);
             }
             refEnergy = splice::combine(refSums.energy);
-            for (int32_t lag = first; lag <= last; lag += 2) {
+            for (int32_t lag = first; lag <= last; lag += stride) {
                 const int32_t start = writeIndex - (targetIndex + lag);
                 splice::LaneSums sums;
                 for (int32_t k = 0; k < products; k += kRun) {
                     const int32_t m = std::min(kRun, products - k);
-                    splice::gatherEveryOther(buffer, kRingMask, refStart + 2 * k, m, ref);
-                    splice::gatherEveryOther(buffer, kRingMask, start + 2 * k, m, cand);
+                    splice::gather(buffer, mask, refStart + stride * k, stride, m, ref);
+                    splice::gather(buffer, mask, start + stride * k, stride, m, cand);
                     splice::accumulate(&sums, 1, ref, cand, m);
                 }
                 const double cross = splice::combine(sums.cross), energy = splice::combine(sums.energy);
@@ -186,8 +215,8 @@ void PitchVoice::findSplice() {
 }
 
 void PitchVoice::clear() {
-    std::fill(buffer, buffer + kRingSize, 0.0f);
+    std::fill(buffer, buffer + ringMask() + 1, 0.0f);
     writeIndex = 0;
     splicing = false;
-    delay = (tight ? kTight : kSmooth).startDelay;
+    delay = (tight ? kTight : kSmooth).startDelay * scale;
 }

@@ -4,10 +4,15 @@
 #include <cstdint>
 
 struct PitchVoice {
-    static constexpr int32_t kRingSize = 8192;
-    static constexpr int32_t kRingMask = kRingSize - 1;
+    // The voice's distances in samples (ring, triggers, jumps, search range, crossfade and window)
+    // fit 44.1 and 48 kHz. At higher rates the engine sets `scale`, which makes every one of them
+    // that many times as long, so that the voice keeps its timing; the ring's storage is sized
+    // for the largest scale, and the ring in use is the first kBaseRingSize * scale samples.
+    static constexpr int32_t kBaseRingSize = 8192;
+    static constexpr int32_t kBaseRingMask = kBaseRingSize - 1;
+    static constexpr int32_t kMaxScale = 4;
 
-    float buffer[kRingSize] = {};
+    float buffer[kBaseRingSize * kMaxScale] = {};
     int32_t writeIndex = 0;
     double delay = 700.0;
     double spliceDelay = 0.0;
@@ -16,6 +21,7 @@ struct PitchVoice {
     bool splicing = false;
     float ratio = 0.5f;
     bool tight = false;
+    int32_t scale = 1;  // 1, 2 or 4 (kMaxScale); a new scale takes effect with clear()
 
     // Audio thread: one sample in, one sample out.
     float processSample(float input);
@@ -23,4 +29,6 @@ struct PitchVoice {
     void findSplice();
     // Empties the ring and puts the read head halfway between the mode's splice triggers.
     void clear();
+
+    int32_t ringMask() const { return kBaseRingSize * scale - 1; }
 };

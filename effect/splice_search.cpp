@@ -144,17 +144,18 @@ void normalise(double refEnergy, const double* cross, const double* energy, int3
     }
 }
 
-void gatherEveryOther(const float* ring, int32_t ringMask, int32_t start, int32_t n, double* out) {
-    // At most two contiguous runs: up to the end of the ring, then on from its start.
+void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n, double* out) {
+    // Contiguous runs: up to the end of the ring, then on from its start (a search's stretch
+    // wraps at most once).
     int32_t index = static_cast<int32_t>(static_cast<uint32_t>(start) & static_cast<uint32_t>(ringMask));
     while (n > 0) {
-        const int32_t untilWrap = (ringMask + 1 - index + 1) / 2;
+        const int32_t untilWrap = (ringMask + 1 - index + stride - 1) / stride;
         const int32_t run = n < untilWrap ? n : untilWrap;
         const float* from = ring + index;
-        for (int32_t k = 0; k < run; ++k) out[k] = static_cast<double>(from[2 * k]);
+        for (int32_t k = 0; k < run; ++k) out[k] = static_cast<double>(from[stride * k]);
         out += run;
         n -= run;
-        index = (index + 2 * run) & ringMask;
+        index = (index + stride * run) & ringMask;
     }
 }
 

@@ -47,8 +47,9 @@ void runSums(const double* ref, const double* cand, int32_t n, int32_t runs, dou
 // rho[i] = cross[i] / sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12), for i < runs.
 void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs, float* rho);
 
-// out[k] = ring[(start + 2k) mod ringSize] widened to double, for k < n: the every-second-sample
-// runs the search compares, laid out contiguously. ringSize is a power of two.
-void gatherEveryOther(const float* ring, int32_t ringMask, int32_t start, int32_t n, double* out);
+// out[k] = ring[(start + stride * k) mod ringSize] widened to double, for k < n: the samples the
+// search compares, one every stride, laid out contiguously. ringSize is a power of two and a
+// multiple of stride.
+void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n, double* out);
 
 }  // namespace splice

@@ -25,6 +25,20 @@ float limitRatio(float ratio) {
 // Coefficient of a one-pole smoother with time constant seconds.
 float onePole(float sampleRate, float seconds) { return std::exp(-1.0f / (sampleRate * seconds)); }
 
+// The voices' distances fit 44.1 and 48 kHz and stay short enough down to 32 kHz. From
+// kDoubleScaleRate they are twice as long and from kQuadrupleScaleRate four times, so that 88.2
+// and 96 kHz, and 176.4 and 192 kHz, keep the base rates' timing, and 64 and 128 kHz that of
+// 32 kHz (at 64 kHz unscaled, splices would already be too short for the lowest bass notes).
+constexpr float kDoubleScaleRate = 64000.0f;
+constexpr float kQuadrupleScaleRate = 128000.0f;
+
+int32_t voiceScale(float sampleRate) {
+    static_assert(PitchVoice::kMaxScale == 4, "the ring holds the largest scale");
+    if (sampleRate >= kQuadrupleScaleRate) return 4;
+    if (sampleRate >= kDoubleScaleRate) return 2;
+    return 1;
+}
+
 bool choiceIsSecond(float plain) { return std::lround(plain) == 1; }
 
 // A non-finite host sample would stay in the rings, the envelope and the filter state and
@@ -92,7 +106,8 @@ void Velmorax::designLowPass(float cutoff) {
 void Velmorax::prepare(double rate, int32_t) {
     sampleRate = static_cast<float>(rate);
     updateVoices();
-    reset();  // clears the voices after updateVoices, so each starts at its mode's delay
+    for (PitchVoice& voice : voices) voice.scale = voiceScale(sampleRate);
+    reset();  // clears the voices after updateVoices, so each starts at its mode's delay and scale
 }
 
 void Velmorax::reset() {

@@ -1,6 +1,7 @@
 // The splice search read plainly: every sample fetched through the ring mask, the sums kept in
 // Lanes partial sums (1: running sums; 4: the engine's order, product k in lane k % 4, combined
-// as (lane0 + lane2) + (lane1 + lane3)). The yardstick for the engine's search in the tests and
+// as (lane0 + lane2) + (lane1 + lane3)), every distance times the voice's scale and the offsets
+// and lags stepping by twice the scale. The yardstick for the engine's search in the tests and
 // the benchmark.
 #pragma once
 

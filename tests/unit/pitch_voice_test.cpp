@@ -12,12 +12,13 @@
 
 namespace {
 
-constexpr int32_t kMask = PitchVoice::kRingMask;
+constexpr int32_t kMask = PitchVoice::kBaseRingMask;
 
-std::unique_ptr<PitchVoice> makeVoice(bool tight, float ratio) {
+std::unique_ptr<PitchVoice> makeVoice(bool tight, float ratio, int32_t scale = 1) {
     auto v = std::make_unique<PitchVoice>();
     v->tight = tight;
     v->ratio = ratio;
+    v->scale = scale;
     v->clear();
     return v;
 }
@@ -36,8 +37,8 @@ void writeSegment(PitchVoice& v, int32_t delay, const std::vector<float>& sample
 }
 
 // A search state: mode, ratio and delay on a silent ring with the write head mid-ring.
-std::unique_ptr<PitchVoice> searchState(bool tight, float ratio, double delay) {
-    auto v = makeVoice(tight, ratio);
+std::unique_ptr<PitchVoice> searchState(bool tight, float ratio, double delay, int32_t scale = 1) {
+    auto v = makeVoice(tight, ratio, scale);
     v->writeIndex = 5000;
     v->delay = delay;
     return v;
@@ -72,13 +73,14 @@ struct FirstSearchCase {
     int32_t crossfadeSamples;  // c steps of 1/c in float fall just short of 1: one sample more
 };
 
+const FirstSearchCase kFirstSearches[] = {
+    {"Smooth, octave down: 1002 + 0.5 k reaches 1644", false, 0.5f, 1284, 1644.0, 400, 620.0, 401},
+    {"Smooth, octave up: 1002 - k reaches 360", false, 2.0f, 642, 360.0, 288, 1384.0, 289},
+    {"Tight, fourth down: 716 + 0.25 k reaches 1072", true, 0.75f, 1424, 1072.0, 400, 560.0, 401},
+};
+
 TEST(PitchVoice, FirstSearchAfterClear) {
-    const FirstSearchCase cases[] = {
-        {"Smooth, octave down: 1002 + 0.5 k reaches 1644", false, 0.5f, 1284, 1644.0, 400, 620.0, 401},
-        {"Smooth, octave up: 1002 - k reaches 360", false, 2.0f, 642, 360.0, 288, 1384.0, 289},
-        {"Tight, fourth down: 716 + 0.25 k reaches 1072", true, 0.75f, 1424, 1072.0, 400, 560.0, 401},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kFirstSearches) {
         SCOPED_TRACE(c.why);
         auto v = makeVoice(c.tight, c.ratio);
         EXPECT_EQ(v->delay, c.tight ? 716.0 : 1002.0);
@@ -98,6 +100,52 @@ TEST(PitchVoice, FirstSearchAfterClear) {
         }
         EXPECT_EQ(samples, c.crossfadeSamples);
     }
+}
+
+// At scale 2 and 4 (the higher sample rates) every distance is that many times as long: the start,
+// the triggers, the jump, the crossfade and so the time to the first search.
+TEST(PitchVoice, FirstSearchAfterClearAtEachScale) {
+    for (int32_t scale : {2, 4}) {
+        for (const auto& c : kFirstSearches) {
+            SCOPED_TRACE(::testing::Message() << c.why << ", scale " << scale);
+            auto v = makeVoice(c.tight, c.ratio, scale);
+            EXPECT_EQ(v->delay, (c.tight ? 716.0 : 1002.0) * scale);
+            for (int32_t k = 1; k < c.searchSample * scale; ++k) v->processSample(0.0f);
+            ASSERT_FALSE(v->splicing);
+            v->processSample(0.0f);
+            ASSERT_TRUE(v->splicing);
+            EXPECT_EQ(v->delay, c.delayAtSearch * scale);
+            EXPECT_EQ(v->fadeStep, 1.0f / static_cast<float>(c.fadeLength * scale));
+            EXPECT_EQ(v->spliceDelay, c.target * scale);
+            int32_t samples = 0;
+            while (v->splicing && samples < 2000) {
+                v->processSample(0.0f);
+                ++samples;
+            }
+            EXPECT_NEAR(samples, c.fadeLength * scale, 1);
+        }
+    }
+}
+
+// The ring in use grows with the scale: a read 12000 samples back finds its sample at scale 2,
+// the write head wraps at 4 x 8192 at scale 4, and the delay is held within 4 x 8176 there.
+TEST(PitchVoice, ScaledVoiceUsesTheLongerRing) {
+    auto v = makeVoice(false, 1.0f, 2);  // ratio 1: the head stays put and never searches
+    v->delay = 12000.0;
+    for (int32_t i = 0; i < 13000; ++i) {
+        const float out = v->processSample(static_cast<float>(i));
+        if (i >= 12000) {
+            ASSERT_EQ(out, static_cast<float>(i - 12000)) << i;
+        }
+    }
+
+    auto w = makeVoice(false, 0.2f, 4);
+    w->writeIndex = 4 * PitchVoice::kBaseRingSize - 1;
+    w->delay = 4 * 8176.0 - 0.1;
+    w->processSample(0.5f);
+    EXPECT_EQ(w->writeIndex, 0);
+    EXPECT_EQ(w->buffer[0], 0.5f);
+    EXPECT_EQ(w->delay, 4 * 8176.0);
 }
 
 TEST(PitchVoice, ClearKeepsRatioModeAndFadeState) {
@@ -292,7 +340,7 @@ TEST(PitchVoice, CrossfadeWeightsAndTheCompletingSample) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto v = searchState(false, 0.5f, 1000.0);
-        std::fill(v->buffer, v->buffer + PitchVoice::kRingSize, 1.0f);
+        std::fill(v->buffer, v->buffer + PitchVoice::kBaseRingSize, 1.0f);
         writeSegment(*v, static_cast<int32_t>(c.spliceDelay) + 10, std::vector<float>(24, 0.0f));
         v->splicing = true;
         v->spliceDelay = c.spliceDelay;
@@ -378,9 +426,9 @@ TEST(PitchVoice, InterpolatedRead) {
     }
 }
 
-// A bass note with a plucked partial and a slow vibrato on top.
-float musical(int32_t i) {
-    const double t = i / 44100.0;
+// A bass note with a plucked partial and a slow vibrato on top, sampled at 44.1 kHz times scale.
+float musical(int32_t i, int32_t scale = 1) {
+    const double t = i / (44100.0 * scale);
     const double pluck = std::exp(-3.0 * std::fmod(t, 0.7));
     return static_cast<float>(0.4 * std::sin(2 * M_PI * 82.4 * t) +
                               0.3 * pluck * std::sin(2 * M_PI * 329.6 * t + 0.2 * std::sin(2 * M_PI * 5 * t)) +
@@ -389,9 +437,10 @@ float musical(int32_t i) {
 
 // The engine's search against the plain one: the same offsets and lane order give the same bits;
 // running sums give the same lag on these signals.
-TEST(PitchVoice, SearchMatchesThePlainReading) {
+void compareWithThePlainReading(int32_t scale) {
     std::mt19937 rng(2024);
     const float engineRatios[] = {0.25f, 0.5f, 0.75f, 1.5f, 2.0f, 4.0f};
+    const int32_t ringSize = PitchVoice::kBaseRingSize * scale;
     for (int32_t trial = 0; trial < 120; ++trial) {
         const bool tight = (trial & 1) != 0;
         // Engine ratios detuned flat (down) or sharp (up) by up to 50 cents, then any ratio.
@@ -402,16 +451,19 @@ TEST(PitchVoice, SearchMatchesThePlainReading) {
         // Delays around each trigger, and anywhere in the ring for the bounds and long windows.
         double delay;
         if (trial < 72) {
-            delay = ratio < 1.0f ? (tight ? 1072.0 : 1644.0) + (rng() % 64) * 0.25 : 360.0 - (rng() % 1200) * 0.25;
+            delay = ratio < 1.0f ? (tight ? 1072.0 : 1644.0) * scale + (rng() % (64 * scale)) * 0.25
+                                 : 360.0 * scale - (rng() % (1200 * scale)) * 0.25;
         } else {
-            delay = 4.0 + (rng() % 65376) * 0.125;
+            delay = 4.0 + (rng() % (65376 * scale)) * 0.125;
         }
-        auto v = searchState(tight, ratio, delay);
-        v->writeIndex = static_cast<int32_t>(rng() & kMask);
+        auto v = searchState(tight, ratio, delay, scale);
+        v->writeIndex = static_cast<int32_t>(rng() & (ringSize - 1));
         const int32_t kind = trial % 3;
-        for (int32_t i = 0; i < PitchVoice::kRingSize; ++i) {
-            const int32_t age = (v->writeIndex - i) & kMask;  // samples back from the write head
-            v->buffer[i] = kind == 0 ? noise(rng) : kind == 1 ? musical(8192 - age) : musical(3 * age) * noise(rng);
+        for (int32_t i = 0; i < ringSize; ++i) {
+            const int32_t age = (v->writeIndex - i) & (ringSize - 1);  // samples back from the write head
+            v->buffer[i] = kind == 0   ? noise(rng)
+                           : kind == 1 ? musical(ringSize - age, scale)
+                                       : musical(3 * age, scale) * noise(rng);
         }
         const double plain = plainSpliceDelay<1>(*v);
         const double laned = plainSpliceDelay<4>(*v);
@@ -419,6 +471,16 @@ TEST(PitchVoice, SearchMatchesThePlainReading) {
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " ratio " << ratio << " delay " << delay);
         EXPECT_EQ(bitsOf(v->spliceDelay), bitsOf(laned));
         EXPECT_EQ(v->spliceDelay, plain);
+    }
+}
+
+TEST(PitchVoice, SearchMatchesThePlainReading) { compareWithThePlainReading(1); }
+
+// Lags and offsets step by twice the scale; the widened copy takes one sample per step.
+TEST(PitchVoice, ScaledSearchMatchesThePlainReading) {
+    for (int32_t scale : {2, 4}) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale);
+        compareWithThePlainReading(scale);
     }
 }
 

@@ -84,27 +84,36 @@ TEST(SpliceSums, NormaliseRoundsLikeTheScalarFormula) {
     }
 }
 
-TEST(SpliceSums, GatherTakesEverySecondSampleAcrossTheWrap) {
-    constexpr int32_t kSize = 8192;
+// Every stride the search uses: 2 at 44.1 and 48 kHz, 4 and 8 at the higher rates, whose rings
+// are two and four times as long.
+TEST(SpliceSums, GatherTakesEveryStrideSampleAcrossTheWrap) {
+    constexpr int32_t kSize = 32768;
     std::vector<float> ring(kSize);
     for (int32_t i = 0; i < kSize; ++i) ring[i] = static_cast<float>(i) + 0.5f;
     const struct {
+        int32_t size;
+        int32_t stride;
         int32_t start;
         int32_t n;
         const char* why;
     } cases[] = {
-        {100, 50, "inside the ring"},
-        {8180, 10, "even start: 8180 .. 8190, then 0 .. 6"},
-        {8185, 10, "odd start: 8185 .. 8191, then 1 .. 5"},
-        {-7, 6, "negative start wraps first"},
-        {8191, 1, "last index alone"},
-        {0, 0, "nothing"},
+        {8192, 2, 100, 50, "inside the ring"},
+        {8192, 2, 8180, 10, "even start: 8180 .. 8190, then 0 .. 6"},
+        {8192, 2, 8185, 10, "odd start: 8185 .. 8191, then 1 .. 5"},
+        {8192, 2, -7, 6, "negative start wraps first"},
+        {8192, 2, 8191, 1, "last index alone"},
+        {8192, 2, 0, 0, "nothing"},
+        {16384, 4, 16380, 5, "stride 4 from the last aligned group: 16380, then 0 .. 12"},
+        {16384, 4, 16383, 5, "stride 4 from the last index: 16383, then 3 .. 15"},
+        {16384, 4, 8185, 10, "stride 4 where a ring of 8192 would wrap"},
+        {32768, 8, 32761, 4, "stride 8: 32761, then 1, 9, 17"},
+        {32768, 8, -20, 6, "stride 8, negative start"},
     };
     for (const auto& c : cases) {
         std::vector<double> out(c.n + 1, -1.0);
-        splice::gatherEveryOther(ring.data(), kSize - 1, c.start, c.n, out.data());
+        splice::gather(ring.data(), c.size - 1, c.start, c.stride, c.n, out.data());
         for (int32_t k = 0; k < c.n; ++k) {
-            EXPECT_EQ(out[k], ring[(c.start + 2 * k) & (kSize - 1)]) << c.why << " k " << k;
+            EXPECT_EQ(out[k], ring[(c.start + c.stride * k) & (c.size - 1)]) << c.why << " k " << k;
         }
         EXPECT_EQ(out[c.n], -1.0) << c.why << ": writes nothing beyond n";
     }

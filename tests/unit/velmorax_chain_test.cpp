@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "velmorax.h"
@@ -261,6 +262,26 @@ TEST(VelmoraxChain, TightReachesEveryVoiceAndMovesNoDelayUntilReset) {
     }
     chain.fx.reset();
     for (const PitchVoice& voice : chain.fx.voices) EXPECT_EQ(voice.delay, 716.0);
+}
+
+// The voices' distances grow in whole factors with the rate, set when the engine is prepared:
+// up and down again on one engine, each time with the voices cleared at their mode's delay.
+TEST(VelmoraxChain, VoiceScaleFollowsTheSampleRate) {
+    const struct {
+        double rate;
+        int32_t scale;
+    } rows[] = {
+        {44100.0, 1}, {63999.0, 1}, {64000.0, 2}, {96000.0, 2}, {127999.0, 2},
+        {128000.0, 4}, {384000.0, 4}, {48000.0, 1}, {22050.0, 1}, {192000.0, 4}, {88200.0, 2},
+    };
+    auto chain = std::make_unique<Chain>();
+    for (const auto& row : rows) {
+        chain->fx.prepare(row.rate, 128);
+        for (const PitchVoice& voice : chain->fx.voices) {
+            EXPECT_EQ(voice.scale, row.scale) << row.rate;
+            EXPECT_EQ(voice.delay, 1002.0 * row.scale) << row.rate;
+        }
+    }
 }
 
 // Dry only, inputs 0.2 and 0.4: the left formula gives 0.3, the right one 0.6.

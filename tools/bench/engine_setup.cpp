@@ -14,10 +14,15 @@ const char* settingName(Setting setting) {
     return "";
 }
 
-std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate) {
+int32_t blockFramesAt(double sampleRate) {
+    const long factor = std::max(1L, std::lround(sampleRate / 48000.0));
+    return static_cast<int32_t>(std::min<long>(kBlockFrames * factor, kMaxBlockFrames));
+}
+
+std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t blockFrames) {
     auto engine = std::make_unique<Velmorax>();
     engine->hostSampleRate = sampleRate;
-    engine->maxBlockSize = kBlockFrames;
+    engine->maxBlockSize = blockFrames;
     if (setting == Setting::Classic3Oct) engine->selectProgram(4);
     if (setting == Setting::AllVoicesFull) {
         for (int32_t p : {Velmorax::kSub2, Velmorax::kSub1, Velmorax::kUp1, Velmorax::kUp2}) {
@@ -49,24 +54,25 @@ void TestSignal::render(float* left, float* right, int32_t frames) {
     for (double& p : phases) p = std::fmod(p, twoPi);
 }
 
-BlockRunner::BlockRunner(Setting setting, double sampleRate) : engine(makeEngine(setting, sampleRate)) {
-    const size_t frames = static_cast<size_t>(6.0 * sampleRate) / kBlockFrames * kBlockFrames;
+BlockRunner::BlockRunner(Setting setting, double sampleRate, int32_t blockSize)
+    : engine(makeEngine(setting, sampleRate, blockSize)), blockFrames(std::min(blockSize, kMaxBlockFrames)) {
+    const size_t frames = static_cast<size_t>(6.0 * sampleRate) / blockFrames * blockFrames;
     left.resize(frames);
     right.resize(frames);
     TestSignal(sampleRate).render(left.data(), right.data(), static_cast<int32_t>(frames));
 }
 
 void BlockRunner::next(bool process) {
-    std::copy(left.begin() + position, left.begin() + position + kBlockFrames, in[0]);
-    std::copy(right.begin() + position, right.begin() + position + kBlockFrames, in[1]);
-    position = (position + kBlockFrames) % left.size();
+    std::copy(left.begin() + position, left.begin() + position + blockFrames, in[0]);
+    std::copy(right.begin() + position, right.begin() + position + blockFrames, in[1]);
+    position = (position + blockFrames) % left.size();
     if (process) {
         float* inputs[2] = {in[0], in[1]};
         float* outputs[2] = {out[0], out[1]};
-        engine->processBlock(inputs, outputs, kBlockFrames);
-        sum += out[0][kBlockFrames / 2] + out[1][kBlockFrames - 1];
+        engine->processBlock(inputs, outputs, blockFrames);
+        sum += out[0][blockFrames / 2] + out[1][blockFrames - 1];
     } else {
-        sum += in[0][kBlockFrames / 2] + in[1][kBlockFrames - 1];
+        sum += in[0][blockFrames / 2] + in[1][blockFrames - 1];
     }
 }
 

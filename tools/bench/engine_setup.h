@@ -18,9 +18,16 @@ enum class Setting {
 
 const char* settingName(Setting setting);
 
-std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate);
-
 constexpr int32_t kBlockFrames = 128;
+// The largest block the runner takes: 2.67 ms at 192 kHz, as 128 frames are at 48 kHz.
+constexpr int32_t kMaxBlockFrames = 512;
+
+// The host block at a rate: kBlockFrames times the rate over 48 kHz, rounded to a whole factor
+// (128 frames at 44.1 and 48 kHz, 256 at 88.2 and 96, 512 at 176.4 and 192), at most
+// kMaxBlockFrames.
+int32_t blockFramesAt(double sampleRate);
+
+std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t blockFrames = kBlockFrames);
 
 // A bass line under a three-note chord with a little noise, new notes every half second, so the
 // voices splice on changing material. Deterministic: the same frames on every run.
@@ -40,17 +47,19 @@ private:
 // seconds, its whole cycle of notes, then repeated), so that timing it costs nothing per block.
 class BlockRunner {
 public:
-    BlockRunner(Setting setting, double sampleRate);
+    // Blocks of blockSize frames, at most kMaxBlockFrames.
+    BlockRunner(Setting setting, double sampleRate, int32_t blockSize = kBlockFrames);
     // Copies the next input block; processes it unless only the signal is wanted.
     void next(bool process);
     float checksum() const { return sum; }
 
 private:
     std::unique_ptr<Velmorax> engine;
+    int32_t blockFrames;
     std::vector<float> left, right;
     size_t position = 0;
-    float in[2][kBlockFrames] = {};
-    float out[2][kBlockFrames] = {};
+    float in[2][kMaxBlockFrames] = {};
+    float out[2][kMaxBlockFrames] = {};
     float sum = 0.0f;
 };
 

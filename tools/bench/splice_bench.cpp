@@ -1,8 +1,11 @@
 // Benchmarks of the engine on the build machine (not part of the test run):
 //  - one findSplice per engine voice ratio and mode, beside the plain masked loop over the same
-//    offsets (tests/support/plain_splice_search), with the speed-up printed at the end;
-//  - CPU time per second of stereo audio for a few settings at 44100 and 48000 Hz;
-//  - the worst single 128-frame block of a long run at 48000 Hz, against its real-time budget.
+//    offsets (tests/support/plain_splice_search), with the speed-up printed at the end, and at
+//    the voice scales of the higher rates;
+//  - CPU time per second of stereo audio for a few settings at 44.1, 48, 96 and 192 kHz, with the
+//    higher rates' figures against the 48 kHz one printed at the end;
+//  - the worst single block of 2.67 ms (128 frames at 48 kHz, 256 at 96, 512 at 192) of a long
+//    run at each of those rates, against its real-time budget.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -22,23 +25,32 @@
 namespace {
 
 const float kRatios[] = {0.25f, 0.5f, 0.75f, 1.5f, 2.0f, 4.0f};
+const bench::Setting kSettings[] = {bench::Setting::Defaults, bench::Setting::Classic3Oct, bench::Setting::AllVoicesFull};
 
-// A voice at the moment its search triggers, its ring filled with the test signal.
-std::unique_ptr<PitchVoice> voiceAtTrigger(float ratio, bool tight) {
+// Each rate runs in its host blocks of bench::blockFramesAt.
+const double kRates[] = {44100.0, 48000.0, 96000.0, 192000.0};
+constexpr double kReferenceRate = 48000.0;
+
+// A voice at the moment its search triggers, its ring filled with the test signal at 44.1 kHz
+// times the voice's scale.
+std::unique_ptr<PitchVoice> voiceAtTrigger(float ratio, bool tight, int32_t scale = 1) {
     auto v = std::make_unique<PitchVoice>();
     v->tight = tight;
     v->ratio = ratio;
+    v->scale = scale;
     v->clear();
-    bench::TestSignal signal(44100.0);
-    float right[PitchVoice::kRingSize];
-    signal.render(v->buffer, right, PitchVoice::kRingSize);
-    v->writeIndex = 4321;
-    v->delay = ratio < 1.0f ? (tight ? 1072.0 : 1644.0) : 360.0;
+    const int32_t ringSize = PitchVoice::kBaseRingSize * scale;
+    bench::TestSignal signal(44100.0 * scale);
+    std::vector<float> right(ringSize);
+    signal.render(v->buffer, right.data(), ringSize);
+    v->writeIndex = 4321 * scale;
+    v->delay = (ratio < 1.0f ? (tight ? 1072.0 : 1644.0) : 360.0) * scale;
     return v;
 }
 
-void findSplice(benchmark::State& state, float ratio, bool tight) {
-    auto v = voiceAtTrigger(ratio, tight);
+// At scale 2 and 4 a search compares as many products over as many lags as at scale 1.
+void findSplice(benchmark::State& state, float ratio, bool tight, int32_t scale) {
+    auto v = voiceAtTrigger(ratio, tight, scale);
     for (auto _ : state) {
         v->splicing = false;
         v->findSplice();
@@ -57,8 +69,9 @@ void plainSearch(benchmark::State& state, float ratio, bool tight) {
 // One iteration is one second of stereo audio, so the time per iteration is the CPU time per
 // second of audio and one millisecond of it is 0.1 % of a core.
 void secondOfAudio(benchmark::State& state, bench::Setting setting, double sampleRate) {
-    bench::BlockRunner runner(setting, sampleRate);
-    const long blocks = static_cast<long>(sampleRate) / bench::kBlockFrames;
+    const int32_t frames = bench::blockFramesAt(sampleRate);
+    bench::BlockRunner runner(setting, sampleRate, frames);
+    const long blocks = static_cast<long>(sampleRate) / frames;
     for (auto _ : state) {
         for (long b = 0; b < blocks; ++b) runner.next(true);
     }
@@ -71,20 +84,20 @@ double threadSeconds() {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// The worst block of sixty seconds of audio at 48000 Hz, each block timed on the thread's CPU
-// clock. Every run does the same work block for block, but the machine is shared, so the run is
-// repeated and each block's cost is its quickest time over the runs: worst_us is the largest of
-// those, raw_worst_us the slowest single block seen at all.
-void worstBlock(benchmark::State& state, bench::Setting setting) {
-    constexpr double kSampleRate = 48000.0;
-    constexpr long kBlocks = 60 * 48000 / bench::kBlockFrames;
+// The worst block of sixty seconds of audio, each block timed on the thread's CPU clock. Every
+// run does the same work block for block, but the machine is shared, so the run is repeated and
+// each block's cost is its quickest time over the runs: worst_us is the largest of those,
+// raw_worst_us the slowest single block seen at all.
+void worstBlock(benchmark::State& state, bench::Setting setting, double sampleRate) {
+    const int32_t frames = bench::blockFramesAt(sampleRate);
+    const long blocks = 60 * static_cast<long>(sampleRate) / frames;
     constexpr int kRuns = 5;
-    std::vector<double> quickest(kBlocks, 1e9);
+    std::vector<double> quickest(blocks, 1e9);
     double rawWorst = 0.0;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
-            bench::BlockRunner runner(setting, kSampleRate);
-            for (long b = 0; b < kBlocks; ++b) {
+            bench::BlockRunner runner(setting, sampleRate, frames);
+            for (long b = 0; b < blocks; ++b) {
                 const double start = threadSeconds();
                 runner.next(true);
                 const double spent = threadSeconds() - start;
@@ -95,13 +108,18 @@ void worstBlock(benchmark::State& state, bench::Setting setting) {
         }
     }
     const double worst = *std::max_element(quickest.begin(), quickest.end());
-    const double budget = bench::kBlockFrames / kSampleRate;
+    const double budget = frames / sampleRate;
     state.counters["worst_us"] = worst * 1e6;
     state.counters["worst_pct_budget"] = 100.0 * worst / budget;
     state.counters["raw_worst_us"] = rawWorst * 1e6;
 }
 
-// The console output, plus the search speed-ups of each pair once every run is in.
+std::string secondOfAudioName(bench::Setting s, double rate) {
+    return std::string("secondOfAudio/") + bench::settingName(s) + "/" + std::to_string(static_cast<int>(rate));
+}
+
+// The console output, plus the search speed-ups of each pair and the rates' costs against the
+// reference rate once every run is in.
 class SpeedUpReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -119,6 +137,17 @@ public:
                             fast / 1e3, plain->second / 1e3, plain->second / fast);
             }
         }
+        std::printf("\nCPU per second of audio against %.0f Hz:\n", kReferenceRate);
+        for (bench::Setting s : kSettings) {
+            const auto reference = times.find(secondOfAudioName(s, kReferenceRate));
+            if (reference == times.end() || reference->second <= 0.0) continue;
+            for (double rate : kRates) {
+                if (rate <= kReferenceRate) continue;
+                const auto higher = times.find(secondOfAudioName(s, rate));
+                if (higher == times.end()) continue;
+                std::printf("  %-16s %6.0f Hz  x%.2f\n", bench::settingName(s), rate, higher->second / reference->second);
+            }
+        }
     }
 
 private:
@@ -132,21 +161,27 @@ int main(int argc, char** argv) {
         for (float ratio : kRatios) {
             char suffix[48];
             std::snprintf(suffix, sizeof suffix, "%s/ratio_%.2f", tight ? "tight" : "smooth", ratio);
-            benchmark::RegisterBenchmark((std::string("findSplice/") + suffix).c_str(), findSplice, ratio, tight);
+            benchmark::RegisterBenchmark((std::string("findSplice/") + suffix).c_str(), findSplice, ratio, tight, 1);
             benchmark::RegisterBenchmark((std::string("plainSearch/") + suffix).c_str(), plainSearch, ratio, tight);
+            for (int32_t scale : {2, 4}) {
+                const std::string scaled = std::string("findSplice/") + suffix + "/scale_" + std::to_string(scale);
+                benchmark::RegisterBenchmark(scaled.c_str(), findSplice, ratio, tight, scale);
+            }
         }
     }
-    for (double rate : {44100.0, 48000.0}) {
-        for (bench::Setting s : {bench::Setting::Defaults, bench::Setting::Classic3Oct, bench::Setting::AllVoicesFull}) {
-            const std::string name = std::string("secondOfAudio/") + bench::settingName(s) + "/" +
+    for (double rate : kRates) {
+        for (bench::Setting s : kSettings) {
+            benchmark::RegisterBenchmark(secondOfAudioName(s, rate).c_str(), secondOfAudio, s, rate)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    for (double rate : kRates) {
+        if (rate < kReferenceRate) continue;
+        for (bench::Setting s : kSettings) {
+            const std::string name = std::string("worstBlock/") + bench::settingName(s) + "/" +
                                      std::to_string(static_cast<int>(rate));
-            benchmark::RegisterBenchmark(name.c_str(), secondOfAudio, s, rate)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name.c_str(), worstBlock, s, rate)->Unit(benchmark::kMillisecond)->Iterations(1);
         }
-    }
-    for (bench::Setting s : {bench::Setting::Defaults, bench::Setting::Classic3Oct, bench::Setting::AllVoicesFull}) {
-        benchmark::RegisterBenchmark((std::string("worstBlock48k/") + bench::settingName(s)).c_str(), worstBlock, s)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     SpeedUpReporter reporter;
