@@ -1,5 +1,7 @@
-# Two commands:
-#   make         builds the three plug-ins into dist/ and renders the demo into dist/demo/
+# Commands:
+#   make         builds the three plug-ins and the render tool into dist/ and renders the demo
+#                into dist/demo/
+#   make pictures  draws the README's small pictures of the demo again, into docs/programs/
 #   make test    builds and runs every test for all three targets (ARM under qemu-user) and
 #                the sanitizer and fuzz builds
 # Both first install missing Debian packages (as root) or print the apt-get line to run.
@@ -9,24 +11,31 @@ PLUGIN_TREES := x86_64 armhf arm64
 TEST_TREES := $(PLUGIN_TREES) asan tsan fuzz
 DIST := $(foreach arch,$(PLUGIN_TREES),dist/velmorax_$(arch).so)
 
-.PHONY: all plugins demo test deps $(addprefix test-,$(TEST_TREES))
+.PHONY: all plugins demo pictures test deps $(addprefix test-,$(TEST_TREES))
 
 all: plugins demo
 
 deps:
 	@tools/install-deps.sh
 
-# The native tree is built whole: the demo uses its tools.
+# The native tree is built whole: the demo uses its tools. The render tool ships beside the
+# desktop plug-in, where it looks for it first.
 plugins: deps
 	tools/build-tree.sh x86_64
 	tools/build-tree.sh armhf velmorax
 	tools/build-tree.sh arm64 velmorax
 	mkdir -p dist
 	$(foreach arch,$(PLUGIN_TREES),cp build/$(arch)/velmorax_$(arch).so dist/ &&) true
-	@ls -l $(DIST)
+	cp build/x86_64/velmorax_render dist/
+	@ls -l $(DIST) dist/velmorax_render
 
 demo: plugins
 	bash tools/demo/make_demo.sh build/x86_64 dist/demo
+
+# After a change that moves the sound: the pictures are committed, so a fresh clone and a web
+# view of the repository show them.
+pictures: plugins
+	bash tools/demo/make_demo.sh build/x86_64 dist/demo docs/programs
 
 test: deps
 	tools/run-tests.sh

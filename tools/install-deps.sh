@@ -10,6 +10,8 @@ g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user
 googletest libbenchmark-dev libsoundtouch-dev pkg-config
 clang libclang-rt-14-dev
 valgrind libsndfile1-dev sox binutils
+python3-matplotlib python3-pil
+debootstrap
 dpf-plugins-vst
 locales-all
 "

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "text_to_value_cases.h"
+#include "vendor_requests.h"
 #include "vst_host.h"
 
 namespace {
@@ -91,36 +93,27 @@ TEST_F(Boundary, ParameterTextsAndAutomation) {
         << "an invalid index writes nothing";
 }
 
+// Every parameter's plain value, through the bulk vendor request.
+std::vector<float> plainValues(vhost::Instance& instance) {
+    std::vector<float> plain(kParams);
+    instance.dispatch(effVendorSpecific, mpc::kDescriptorRequest, mpc::kSelectorGetPlain,
+                      plain.data());
+    return plain;
+}
+
+constexpr cases::TextTargetIndices kTextTargets{kMode, kFreeze, kFilter};
+
 TEST_F(Boundary, TextToValueOnModeFreezeAndFilter) {
-    const struct {
-        int32_t index;
-        const char* text;
-        intptr_t answer;
-        const char* display;  // after the call
-        const char* why;
-    } cases[] = {
-        {kMode, "Tight", 1, "Tight", "label"},
-        {kMode, "tight", 0, "Smooth", "lower case is no label"},
-        {kMode, "1", 0, "Smooth", "a choice takes no number"},
-        {kFreeze, "On", 1, "On", "switch word"},
-        {kFreeze, "on", 1, "On", "switch word"},
-        {kFreeze, "off", 1, "Off", "switch word"},
-        {kFreeze, "Off", 1, "Off", "switch word"},
-        {kFreeze, "ON", 0, "Off", "capitals are parsed as a number and fail"},
-        {kFreeze, "0.7", 1, "On", "a number above one half"},
-        {kFilter, "1000 Hz", 1, "1000", "the unit is ignored"},
-        {kFilter, "20000", 1, "12000", "limited to the range"},
-        {kFilter, "Hz", 0, "12000", "no number"},
-        {kFilter, "nan", 0, "12000", "NaN is refused"},
-    };
-    for (const auto& c : cases) {
+    for (const cases::TextToValue& c : cases::kTextToValue) {
+        const int32_t index = kTextTargets.of(c.target);
         vhost::Instance fresh;
         ASSERT_TRUE(fresh.open(lib.entry()));
-        EXPECT_EQ(fresh.dispatch(effString2Parameter, c.index, 0, const_cast<char*>(c.text)), c.answer)
+        const std::vector<float> before = plainValues(fresh);
+        EXPECT_EQ(fresh.dispatch(effString2Parameter, index, 0, const_cast<char*>(c.text)), c.answer)
             << c.why << ": \"" << c.text << "\"";
-        char display[40] = {};
-        fresh.dispatch(effGetParamDisplay, c.index, 0, display);
-        EXPECT_STREQ(display, c.display) << c.why << ": \"" << c.text << "\"";
+        const float want = std::isnan(c.plain) ? before[static_cast<size_t>(index)] : c.plain;
+        EXPECT_FLOAT_EQ(plainValues(fresh)[static_cast<size_t>(index)], want)
+            << c.why << ": \"" << c.text << "\"";
         EXPECT_TRUE(fresh.calls.size() == 1 && fresh.calls[0].opcode == audioMasterVersion)
             << c.why << ": the host is called back";
     }

@@ -3,7 +3,9 @@
 // with one expected set that the x86_64, arm64 and armhf builds all share.
 //
 // The signals are made without the maths library, whose last bit may differ between targets:
-// sines come from a fixed polynomial, noise from an integer generator.
+// sines come from a fixed polynomial, noise from an integer generator. Every sample is compared to
+// the bit, the soft clipper's knee included: the clipper has its own tanh, not the system's tanhf,
+// which does not round alike on every target.
 //
 // VELMORAX_RENDER_HASHES_OUT=FILE writes the set this build computes, in the checked-in format.
 // VELMORAX_RENDER_DUMP=DIR writes each case's raw output (left then right, native floats) there,
@@ -118,6 +120,18 @@ Stereo stereoPair(size_t frames, double rate) {
     return s;
 }
 
+// Noise repeating every 766 frames. At the Tight octave-or-fourth-down search (reference at
+// delay 1072, candidates 280 to 840) the only repeat lies at delay 1072 - 766 = 306: just below
+// the lowest delay the fourth 3 cents flat may score (its window count is odd, 299 + 8 = 307).
+Stereo noiseLoop(size_t frames, double) {
+    Stereo s(frames);
+    Noise noise{4242u};
+    std::vector<float> loop(766);
+    for (float& x : loop) x = 0.8f * noise.next();
+    for (size_t i = 0; i < frames; ++i) s.left[i] = s.right[i] = loop[i % loop.size()];
+    return s;
+}
+
 struct Setting {
     int32_t index;
     float normalized;
@@ -162,6 +176,8 @@ std::vector<Case> cases() {
             out.push_back({std::string(sound.name) + "-" + signal.name, sound.program,
                            sound.settings, signal.make, 44100.0, 128});
     out.push_back({"full-sines-48k", 0, kAllVoicesFull, sines, 48000.0, 128});
+    // Fourth Down in Tight, 3 cents flat, -1 Oct 80 %.
+    out.push_back({"p15tight3c-loop", 15, {{8, 1.0f}, {7, 0.06f}, {2, 0.8f}}, noiseLoop, 44100.0, 128});
     // Twice the distances, searched in steps of four.
     out.push_back({"full-sines-96k", 0, kAllVoicesFull, sines, 96000.0, 256});
     return out;
@@ -193,38 +209,18 @@ Stereo render(const vhost::Library& library, const Case& c, int32_t block) {
     return output;
 }
 
-// The system maths library's tanhf does not round alike on every target: glibc 2.36 on arm64
-// differs from x86_64 and armhf for 75372 of the 2.2e8 floats in [1e-7, 10], by up to 3 units in
-// the last place of tanh, which 0.9 + 0.1 tanh turns into at most one unit of the clipper's
-// output. The knee feeds no state, so such a difference stays in its own sample: knee samples
-// are compared within that bound, every other sample to the bit.
-//
-// Knee samples are those at or above 0.9 times the output scale, the clipper's transparent limit.
-const float kKneeStart = 0.9f * 0.69984f;
-
-struct Fingerprint {
-    uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a of the bits, knee samples as a marker
-    int64_t kneeCount = 0;
-    int64_t kneeSum = 0;  // sum of the knee samples' magnitude bits
-};
-
-// Left channel then right, least significant byte first.
-Fingerprint fingerprint(const Stereo& s) {
-    Fingerprint f;
+// FNV-1a of the output bits: left channel then right, least significant byte first.
+uint64_t fingerprint(const Stereo& s) {
+    uint64_t hash = 0xcbf29ce484222325ull;
     for (const std::vector<float>* channel : {&s.left, &s.right})
         for (float x : *channel) {
-            uint32_t bits = testfx::bitsOf(x);
-            if (std::fabs(x) >= kKneeStart) {
-                ++f.kneeCount;
-                f.kneeSum += bits & 0x7fffffffu;
-                bits = x < 0.0f ? 0xffffffffu : 0xfffffffeu;  // no float has these bits
-            }
+            const uint32_t bits = testfx::bitsOf(x);
             for (int b = 0; b < 4; ++b) {
-                f.hash ^= (bits >> (8 * b)) & 0xffu;
-                f.hash *= 0x100000001b3ull;
+                hash ^= (bits >> (8 * b)) & 0xffu;
+                hash *= 0x100000001b3ull;
             }
         }
-    return f;
+    return hash;
 }
 
 std::string hex(uint64_t h) {
@@ -233,23 +229,17 @@ std::string hex(uint64_t h) {
     return text;
 }
 
-struct Expected {
-    std::string hash;
-    int64_t kneeCount = 0;
-    int64_t kneeSum = 0;
-};
-
-std::map<std::string, Expected> expectedFingerprints() {
-    std::map<std::string, Expected> expected;
+// Case name to hash.
+std::map<std::string, std::string> expectedFingerprints() {
+    std::map<std::string, std::string> expected;
     std::ifstream in(std::string(VELMORAX_SOURCE_DIR) + "/tests/data/render_hashes.txt");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
-        std::string name;
-        Expected e;
-        fields >> name >> e.hash >> e.kneeCount >> e.kneeSum;
-        expected[name] = e;
+        std::string name, hash;
+        fields >> name >> hash;
+        expected[name] = hash;
     }
     return expected;
 }
@@ -273,30 +263,23 @@ TEST(RenderHashes, SineGeneratorIsASine) {
 TEST(RenderHashes, EveryTargetRendersTheCheckedInBits) {
     vhost::Library library(VELMORAX_PLUGIN_PATH);
     ASSERT_TRUE(library.ok()) << library.error();
-    const std::map<std::string, Expected> expected = expectedFingerprints();
+    const std::map<std::string, std::string> expected = expectedFingerprints();
     const char* dumpDir = std::getenv("VELMORAX_RENDER_DUMP");
     const char* outPath = std::getenv("VELMORAX_RENDER_HASHES_OUT");
     std::string written =
-        "# One line per case: name, 64-bit FNV-1a of the output bits with the soft clipper's knee\n"
-        "# samples masked, their count and the sum of their magnitude bits. Shared by the x86_64,\n"
+        "# One line per case: name and 64-bit FNV-1a of the output bits. Shared by the x86_64,\n"
         "# arm64 and armhf builds; see tests/host/render_hashes_test.cpp.\n";
     for (const Case& c : cases()) {
         const Stereo output = render(library, c, c.block);
-        const Fingerprint f = fingerprint(output);
-        const std::string hash = hex(f.hash);
-        written += c.name + " " + hash + " " + std::to_string(f.kneeCount) + " " +
-                   std::to_string(f.kneeSum) + "\n";
+        const std::string hash = hex(fingerprint(output));
+        written += c.name + " " + hash + "\n";
         if (dumpDir != nullptr) dump(dumpDir, c.name, output);
         const auto found = expected.find(c.name);
         if (found == expected.end()) {
             ADD_FAILURE() << c.name << ": no expected fingerprint (this build: " << hash << ")";
             continue;
         }
-        const Expected& e = found->second;
-        EXPECT_EQ(hash, e.hash) << c.name;
-        EXPECT_EQ(f.kneeCount, e.kneeCount) << c.name;
-        // tanhf within one unit in the last place per knee sample on every target.
-        EXPECT_LE(std::llabs(f.kneeSum - e.kneeSum), f.kneeCount) << c.name;
+        EXPECT_EQ(hash, found->second) << c.name;
     }
     if (outPath != nullptr) std::ofstream(outPath) << written;
 }
@@ -306,10 +289,7 @@ TEST(RenderHashes, BlockLengthDoesNotChangeTheBits) {
     vhost::Library library(VELMORAX_PLUGIN_PATH);
     ASSERT_TRUE(library.ok()) << library.error();
     const Case c{"full-plucked", 0, kAllVoicesFull, plucked, 44100.0, 128};
-    const Fingerprint a = fingerprint(render(library, c, 128));
-    const Fingerprint b = fingerprint(render(library, c, 97));
-    EXPECT_EQ(a.hash, b.hash);
-    EXPECT_EQ(a.kneeSum, b.kneeSum);
+    EXPECT_EQ(fingerprint(render(library, c, 128)), fingerprint(render(library, c, 97)));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 # Checks a built plug-in against the link policy of the deliverables:
 #   - ELF class and machine of the target (armhf also: EABI version 5, hard-float ABI flag);
 #   - NEEDED lists only libc, libm, libdl, libpthread and the dynamic loader;
-#   - VSTPluginMain is the only defined, non-local dynamic symbol.
+#   - VSTPluginMain is the only defined, non-local dynamic symbol;
+#   - no C library symbol version newer than GLIBC_2.27, so that systems from Debian 10 and
+#     Ubuntu 18.04 on load the file.
 # Prints the highest GLIBC symbol version the file needs.
 #   check_link_policy.sh FILE ARCH [READELF]      ARCH: x86_64 | armhf | arm64
 # The host's readelf reads every ELF, so cross builds use it too.
@@ -56,6 +58,11 @@ done
 [ "$exported" = VSTPluginMain ] || fail "VSTPluginMain is not exported"
 
 glibc=$("$readelf" -V -W "$file" | grep -o 'GLIBC_[0-9][0-9.]*' | sort -u -V | tail -n 1)
+newest_allowed=GLIBC_2.27
+if [ -n "$glibc" ] &&
+    [ "$(printf '%s\n' "$glibc" "$newest_allowed" | sort -V | tail -n 1)" != "$newest_allowed" ]; then
+    fail "needs $glibc, newer than $newest_allowed"
+fi
 echo "$file: $(field Class) $(field Machine); NEEDED: $(echo $needed); highest symbol version ${glibc:-none}"
 
 [ "$problems" -eq 0 ] || exit 1

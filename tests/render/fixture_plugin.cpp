@@ -1,7 +1,9 @@
 // A tiny VST 2.x effect for the render tool's tests, without a descriptor: one parameter "Gain"
 // (output = input * 2 * normalised value, 0.5 = unity) and two programs "Unity" and "Quiet".
-// Built a second time with FIXTURE_INSTRUMENT (no audio inputs) and a third time with
-// FIXTURE_NO_ENTRY (no entry point at all), for the tool's refusals.
+// Built again with FIXTURE_INSTRUMENT (no audio inputs) and FIXTURE_NO_ENTRY (no entry point at
+// all), for the tool's refusals, and with FIXTURE_READS_TEXT, which shows the gain in percent of
+// unity ("100.0") and reads that text back, as some plug-ins without a descriptor do.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +38,15 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         case effGetEffectName:
             std::strcpy(static_cast<char*>(ptr), "Fixture");
             return 1;
+#ifdef FIXTURE_READS_TEXT
+        case effGetParamDisplay:
+            if (index == 0) std::snprintf(static_cast<char*>(ptr), 9, "%.1f", 200.0 * self(e)->gain);
+            return 0;
+        case effString2Parameter:
+            if (index != 0 || ptr == nullptr) return 0;
+            self(e)->gain = static_cast<float>(std::strtod(static_cast<char*>(ptr), nullptr) / 200.0);
+            return 1;
+#endif
         default:
             return 0;  // no effString2Parameter: the tool must fall back to normalised values
     }

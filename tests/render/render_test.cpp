@@ -1,8 +1,10 @@
 // The render tool from the outside: its command line, the files it writes and the ones it
 // refuses, run as a user runs it.
 #include <gtest/gtest.h>
+#include <elf.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,8 +73,10 @@ std::string shellQuoted(const std::string& word) {
     return out + "'";
 }
 
-ToolRun runTool(const std::vector<std::string>& args) {
-    std::string command = shellQuoted(RENDER_TOOL_PATH);
+// prefix: shell words run before the tool, such as "cd DIR &&" or "HOME=DIR".
+ToolRun runTool(const std::vector<std::string>& args, const std::string& prefix = "",
+                const std::string& tool = RENDER_TOOL_PATH) {
+    std::string command = prefix + " " + shellQuoted(tool);
     for (const std::string& a : args) command += " " + shellQuoted(a);
     command += " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -89,6 +94,8 @@ protected:
         char pattern[] = "/tmp/render_test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
+        mono = dir / "mono.wav";
+        out = dir / "out.wav";
         writeAudio(mono, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000, 1000,
                    [](sf_count_t f, int) { return 0.5f * std::sin(0.05f * f); });
     }
@@ -105,13 +112,29 @@ protected:
         return stray;
     }
 
+    // Every entry under the directory with what it holds: a file's permissions and a hash of its
+    // bytes, a link's target. A refusal must leave it as it was: no temporary file, nothing changed.
+    std::map<std::string, std::string> snapshot() const {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            const fs::file_status status = entry.symlink_status();
+            std::string& held = entries[entry.path().string()];
+            if (fs::is_symlink(status)) held = "link to " + fs::read_symlink(entry.path()).string();
+            else if (fs::is_directory(status)) held = "directory";
+            else held = std::to_string(static_cast<int>(status.permissions())) + " " +
+                        std::to_string(std::hash<std::string>{}(fileText(entry.path())));
+        }
+        return entries;
+    }
+
     fs::path dir;
-    fs::path mono = dir / "mono.wav";
-    fs::path out = dir / "out.wav";
+    fs::path mono;
+    fs::path out;
 };
 
 // ---------------------------------------------------------------------------------------------
-// Refusals: one line on standard error, a non-zero exit, and an earlier output file untouched.
+// Refusals: one line on standard error, a non-zero exit, and every file as it was, the input and
+// an earlier output included, with no temporary file left beside them.
 
 struct Refusal {
     const char* why;
@@ -124,11 +147,28 @@ const Refusal kRefusals[] = {
     {"a directory as input", {"{dir}/sub", "{out}"}, "it is a directory"},
     {"a text file as input", {"{dir}/text.wav", "{out}"}, "is not an audio file we can read"},
     {"three channels", {"{dir}/three.wav", "{out}"}, "has 3 channels: only mono and stereo"},
+    {"an input without frames", {"{dir}/empty.wav", "{out}"}, "\"{dir}/empty.wav\" holds no audio frames: nothing to render"},
     {"output into a missing directory", {"{in}", "{dir}/none/out.wav"}, "cannot write"},
+    {"output is the input", {"{in}", "{in}"}, "\"{in}\" is the input file"},
+    {"output is the input by another path", {"{in}", "{dir}/./mono.wav"}, "\"{dir}/./mono.wav\" is the input file"},
+    {"output a symbolic link to the input", {"{in}", "{dir}/link.wav"}, "\"{dir}/link.wav\" is the input file"},
+    {"output a hard link to the input", {"{in}", "{dir}/hard.wav"}, "\"{dir}/hard.wav\" is the input file"},
+    {"a read-only output without --force", {"{in}", "{dir}/readonly.wav"}, "\"{dir}/readonly.wav\" is read-only: --force replaces it"},
+    // The render runs and only the final rename fails: that failure too must be reported.
+    {"output a directory: the final rename fails", {"{in}", "{dir}/folder.wav"}, "cannot write \"{dir}/folder.wav\": Is a directory"},
+    {"an extension of no format we write", {"{in}", "{dir}/out.mp3"}, "\".mp3\" is not a format this tool writes (.wav, .w64, .aiff, .flac or .ogg)"},
+    {"no extension", {"{in}", "{dir}/out"}, "no extension to name its format"},
+    {"FLAC asked for float", {"--bits", "32", "{in}", "{dir}/out.flac"}, "FLAC holds 16- or 24-bit samples, not 32-bit float"},
+    {"OGG Vorbis asked for a width", {"--pcm24", "{in}", "{dir}/out.ogg"}, "OGG Vorbis is lossy: it takes no --bits or --pcm24"},
+    {"a width no format has", {"--bits=20", "{in}", "{out}"}, "--bits takes 16, 24 or 32, not 20"},
     {"program number past the end", {"-p", "17", "{in}", "{out}"}, "program 17 does not exist: the plug-in has programs 0 to 16"},
+    {"negative program number", {"-p", "-1", "{in}", "{out}"}, "program -1 does not exist: the plug-in has programs 0 to 16"},
+    {"empty program", {"-p", "", "{in}", "{out}"}, "-p needs a value, not \"\""},
+    {"empty program, attached", {"--program=", "{in}", "{out}"}, "--program needs a value, not \"\""},
     {"unknown program name", {"-p", "Mega Sub", "{in}", "{out}"}, "unknown program \"Mega Sub\""},
     {"unknown parameter id", {"{in}", "{out}", "sub3=10"}, "unknown parameter id \"sub3\""},
     {"no id before =", {"{in}", "{out}", "=10"}, "is not of the form id=value"},
+    {"a setting without its =", {"{in}", "{out}", "sub1"}, "\"sub1\" after INPUT and OUTPUT: expected id=value"},
     {"above the range", {"{in}", "{out}", "filter=20000"}, "filter=20000: out of range 150 to 12000 Hz"},
     {"below the range", {"{in}", "{out}", "out=-30"}, "out=-30: out of range -24 to 12 dB"},
     {"not a number", {"{in}", "{out}", "sub1=lots"}, "sub1=lots: not a number"},
@@ -137,8 +177,12 @@ const Refusal kRefusals[] = {
     {"choice label not offered", {"{in}", "{out}", "mode=Loose"}, "mode=Loose: not one of Smooth, Tight"},
     {"choice index past the end", {"{in}", "{out}", "up1int=2"}, "not one of Octave, Fifth"},
     {"switch with a number word", {"{in}", "{out}", "freeze=2"}, "expected on or off"},
-    {"plug-in file missing", {"--plugin", "{dir}/none.so", "{in}", "{out}"}, "cannot load plug-in"},
-    {"plug-in file not a library", {"--plugin", "{dir}/text.wav", "{in}", "{out}"}, "cannot load plug-in"},
+    {"plug-in file missing", {"--plugin", "{dir}/none.so", "{in}", "{out}"}, "cannot load plug-in \"{dir}/none.so\": No such file or directory"},
+    {"plug-in file not a library", {"--plugin", "{dir}/text.wav", "{in}", "{out}"}, "cannot load plug-in \"{dir}/text.wav\": not a shared library"},
+    // A bare name is a file in the current folder, not a library found on the search path.
+    {"plug-in by a bare name not in the folder", {"--plugin", "libc.so.6", "{in}", "{out}"}, "cannot load plug-in \"libc.so.6\": No such file or directory"},
+    {"plug-in for 64-bit ARM", {"--plugin", "{dir}/arm64.so", "{in}", "{out}"}, "it is built for 64-bit ARM (arm64), and this tool runs on x86_64"},
+    {"plug-in for 32-bit ARM", {"--plugin={dir}/armhf.so", "{in}", "{out}"}, "it is built for 32-bit ARM (armhf or armel), and this tool runs on x86_64"},
     {"library without the entry point", {"--plugin", "{no_entry}", "{in}", "{out}"}, "no VSTPluginMain: not a VST 2.x plug-in"},
     {"an instrument: no audio inputs", {"--plugin", "{instrument}", "{in}", "{out}"}, "has 0 inputs and 2 outputs: not an audio effect"},
     {"without descriptor: value beyond 0..1", {"--plugin", "{fixture}", "{in}", "{out}", "gain=2"}, "the plug-in does not accept this value (without a descriptor, give 0 to 1)"},
@@ -147,12 +191,23 @@ const Refusal kRefusals[] = {
     {"block size with a fraction", {"--block-size", "1.5", "{in}", "{out}"}, "--block-size needs a whole number"},
     {"negative tail", {"-t", "-1", "{in}", "{out}"}, "-t -1 is out of range 0 to 3600"},
     {"tail not a number", {"--tail", "long", "{in}", "{out}"}, "--tail needs a number, not \"long\""},
+    {"tail not a number, attached", {"-tlong", "{in}", "{out}"}, "-t needs a number, not \"long\""},
     {"option without its value", {"{in}", "{out}", "-p"}, "-p needs a value"},
+    {"a switch given a value", {"--list=all"}, "--list takes no value"},
     {"unknown option", {"--gain", "3", "{in}", "{out}"}, "unknown option --gain"},
     {"output file missing", {"{in}"}, "an INPUT and an OUTPUT file are needed"},
-    {"a third file", {"{in}", "{out}", "{dir}/more.wav"}, "more than two files given"},
+    {"a third file", {"{in}", "{out}", "{dir}/text.wav"}, "more than two files given"},
     {"--list with files", {"--list", "{in}"}, "--list takes no files"},
 };
+
+// The first bytes of a shared library built for another processor: all the tool reads of it.
+void writeForeignElfHeader(const fs::path& path, unsigned char elfClass, uint16_t machine) {
+    unsigned char header[64] = {ELFMAG0, ELFMAG1, ELFMAG2, ELFMAG3, elfClass, ELFDATA2LSB, EV_CURRENT};
+    header[16] = ET_DYN;
+    header[18] = static_cast<unsigned char>(machine & 0xff);
+    header[19] = static_cast<unsigned char>(machine >> 8);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+}
 
 std::string expand(std::string text, const fs::path& dir, const fs::path& in, const fs::path& out) {
     const std::pair<std::string, std::string> names[] = {
@@ -164,14 +219,24 @@ std::string expand(std::string text, const fs::path& dir, const fs::path& in, co
     return text;
 }
 
-TEST_F(RenderTool, RefusesBadInputWithOneLineAndLeavesEarlierOutputAlone) {
+TEST_F(RenderTool, RefusesBadInputWithOneLineAndLeavesEveryFileAsItWas) {
     fs::create_directory(dir / "sub");
+    fs::create_directory(dir / "folder.wav");
     std::ofstream(dir / "text.wav") << "this is not audio\n";
     writeAudio(dir / "three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, 100,
                [](sf_count_t, int) { return 0.1f; });
+    writeAudio(dir / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 0,
+               [](sf_count_t, int) { return 0.0f; });
+    fs::create_symlink("mono.wav", dir / "link.wav");
+    fs::create_hard_link(mono, dir / "hard.wav");
+    std::ofstream(dir / "readonly.wav") << "kept";
+    fs::permissions(dir / "readonly.wav", fs::perms::owner_read | fs::perms::group_read);
+    writeForeignElfHeader(dir / "arm64.so", ELFCLASS64, EM_AARCH64);
+    writeForeignElfHeader(dir / "armhf.so", ELFCLASS32, EM_ARM);
+    std::ofstream(out) << "earlier result";
+    const auto before = snapshot();
     for (const Refusal& r : kRefusals) {
         SCOPED_TRACE(r.why);
-        std::ofstream(out) << "earlier result";
         std::vector<std::string> args;
         for (const std::string& a : r.args) args.push_back(expand(a, dir, mono, out));
         const ToolRun run = runTool(args);
@@ -179,9 +244,7 @@ TEST_F(RenderTool, RefusesBadInputWithOneLineAndLeavesEarlierOutputAlone) {
         EXPECT_EQ(run.output.rfind("velmorax_render: ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(expand(r.message, dir, mono, out)), std::string::npos) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
-        EXPECT_EQ(fileText(out), "earlier result");
-        EXPECT_EQ(strayFiles({mono, out, dir / "sub", dir / "text.wav", dir / "three.wav"}),
-                  std::vector<std::string>{});
+        EXPECT_EQ(snapshot(), before);
     }
 }
 
@@ -197,7 +260,7 @@ TEST_F(RenderTool, FeedsMonoToBothInputsInOddBlocksAndAppendsTheTail) {
     ASSERT_EQ(result.info.channels, 2);
     ASSERT_EQ(result.info.frames, 1000 + 480);  // 10 ms at 48 kHz
     EXPECT_EQ(result.info.samplerate, 48000);
-    EXPECT_EQ(result.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(result.info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
     for (sf_count_t f = 0; f < result.info.frames; ++f) {
         const float expected = f < 1000 ? 0.5f * input.at(f, 0) : 0.0f;
         ASSERT_EQ(result.at(f, 0), expected) << "frame " << f;
@@ -211,12 +274,17 @@ TEST_F(RenderTool, AppliesTheProgramThenTheParameters) {
         const char* why;
         std::vector<std::string> settings;
         float factor;
+        sf_count_t frames = 1000;
     } cases[] = {
         {"plug-in's own start", {}, 1.0f},
         {"program by number", {"-p", "1"}, 0.5f},
+        {"program by number, attached", {"-p1"}, 0.5f},
+        {"program by number, long form with =", {"--program=1"}, 0.5f},
         {"program by name, any case", {"--program", "quiet"}, 0.5f},
         {"parameter after the program wins", {"-p", "Quiet", "Gain=0.5"}, 1.0f},
         {"normalised value without a descriptor", {"gain=0"}, 0.0f},
+        {"tail, long form with = (the last tail given wins)", {"--tail=0.01"}, 1.0f, 1480},
+        {"tail, attached", {"-t0.01"}, 1.0f, 1480},
     };
     const Audio input = readAudio(mono);
     for (const Case& c : cases) {
@@ -226,7 +294,7 @@ TEST_F(RenderTool, AppliesTheProgramThenTheParameters) {
         const ToolRun run = runTool(args);
         ASSERT_EQ(run.status, 0) << run.output;
         const Audio result = readAudio(out);
-        ASSERT_EQ(result.info.frames, 1000);
+        ASSERT_EQ(result.info.frames, c.frames);
         EXPECT_EQ(result.at(100, 0), c.factor * input.at(100, 0));
     }
 }
@@ -256,6 +324,156 @@ TEST_F(RenderTool, ReadsEachFormatAndKeepsStereoSides) {
         for (sf_count_t f = 0; f < 300; ++f)
             for (int ch = 0; ch < 2; ++ch)
                 ASSERT_NEAR(result.at(f, ch), input.at(f, ch), 1.0 / (1 << 23)) << f << " " << ch;
+    }
+}
+
+TEST_F(RenderTool, WritesTheFormatTheExtensionNamesAndSaysWhatItWrote) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int format;
+        const char* description;
+        double tolerance;  // of the samples read back
+    } cases[] = {
+        // Float WAV carries the extensible header, whose fmt chunk has the extended part.
+        {"out.wav", {}, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, "WAV, 32-bit float", 0.0},
+        {"out.wav", {"--pcm24"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, "WAV, 24-bit integer", 1.0 / (1 << 23)},
+        {"out.wav", {"--bits", "16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV, 16-bit integer", 1.0 / (1 << 15)},
+        {"out.w64", {}, SF_FORMAT_W64 | SF_FORMAT_FLOAT, "WAVE64, 32-bit float", 0.0},
+        {"out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "AIFF, 32-bit float", 0.0},
+        {"OUT.AIF", {"--bits=24"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "AIFF, 24-bit integer", 1.0 / (1 << 23)},
+        {"out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC, 24-bit integer", 1.0 / (1 << 23)},
+        {"out.flac", {"--bits", "16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "FLAC, 16-bit integer", 1.0 / (1 << 15)},
+        {"out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS, "OGG Vorbis", 0.05},
+    };
+    const Audio input = readAudio(mono);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.description);
+        const fs::path target = dir / c.name;
+        std::vector<std::string> args{"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", mono.string(), target.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = runTool(args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "wrote \"" + target.string() + "\": 1000 frames, 0.02 s at 48000 Hz, 2 channels (" +
+                                  c.description + ")\n");
+        const Audio result = readAudio(target);
+        EXPECT_EQ(result.info.format, c.format);
+        ASSERT_EQ(result.info.frames, 1000);
+        for (sf_count_t f = 0; f < 1000; ++f)
+            ASSERT_NEAR(result.at(f, 1), input.at(f, 0), c.tolerance) << "frame " << f;
+        fs::remove(target);
+    }
+    const ToolRun quiet = runTool({"--plugin", FIXTURE_EFFECT_PATH, "-q", mono.string(), out.string()});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.output, "");
+}
+
+TEST_F(RenderTool, ReplacesAnExistingOutputKeepingItsPermissionsAndLinks) {
+    const fs::perms privateFile = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    struct Case {
+        const char* why;
+        std::function<void()> prepare;  // makes {dir}/out.wav what the case replaces
+        std::vector<std::string> options;
+        fs::path written;  // where the render must land
+        fs::perms perms;
+    } cases[] = {
+        {"a private file stays private",
+         [&] { std::ofstream(out) << "old"; fs::permissions(out, privateFile); }, {}, out, privateFile},
+        {"a read-only file with --force, still read-only",
+         [&] { std::ofstream(out) << "old"; fs::permissions(out, readOnly); }, {"--force"}, out, readOnly},
+        {"a link: the file it points to is replaced, the link stays",
+         [&] { std::ofstream(dir / "kept.wav") << "old"; fs::create_symlink("kept.wav", out); }, {},
+         dir / "kept.wav", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+        {"a dangling link: the file it names is created",
+         [&] { fs::create_symlink(dir / "new.wav", out); }, {}, dir / "new.wav", fs::perms::unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ::umask(022);
+        c.prepare();
+        std::vector<std::string> args{"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", "-q", mono.string(), out.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = runTool(args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(readAudio(c.written).info.frames, 1000);
+        if (c.written != out) {
+            EXPECT_TRUE(fs::is_symlink(out));
+        }
+        if (c.perms != fs::perms::unknown) {
+            EXPECT_EQ(fs::status(c.written).permissions(), c.perms);
+        }
+        for (const fs::path& p : {out, dir / "kept.wav", dir / "new.wav"}) fs::remove(p);
+        EXPECT_EQ(strayFiles({mono}), std::vector<std::string>{});
+    }
+}
+
+TEST_F(RenderTool, LoadsAPluginByItsBareNameFromTheCurrentFolder) {
+    const fs::path fixture = FIXTURE_EFFECT_PATH;
+    const ToolRun run = runTool({"--plugin", fixture.filename().string(), "-t", "0", mono.string(), out.string()},
+                                "cd " + shellQuoted(fixture.parent_path().string()) + " &&");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readAudio(out).info.frames, 1000);
+}
+
+// A copied or installed tool finds Velmorax beside itself, then in the usual VST folders.
+TEST_F(RenderTool, FindsItsPluginBesideItselfThenInTheVstFolders) {
+    const fs::path plugin = VELMORAX_PLUGIN_PATH;
+    const std::string name = plugin.filename().string();
+    for (const char* installed : {"/usr/local/lib/vst/", "/usr/lib/vst/"})
+        if (fs::exists(installed + name)) GTEST_SKIP() << installed << name << " is installed here";
+    for (const char* sub : {"bin", "home/.vst", "vst1", "vst2"}) fs::create_directories(dir / sub);
+    const fs::path tool = dir / "bin" / "velmorax_render";
+    fs::copy_file(RENDER_TOOL_PATH, tool);
+    const std::string environment = "HOME=" + shellQuoted((dir / "home").string()) +
+                                    " VST_PATH=" + shellQuoted((dir / "vst1").string() + ":" + (dir / "vst2").string());
+    struct Case {
+        const char* why;
+        std::vector<std::pair<fs::path, fs::path>> copies;  // plug-in file, where it is put
+        const char* listed;  // the first words of --list, or of the one-line refusal
+    } cases[] = {
+        {"nowhere: the refusal names every folder tried and --plugin", {},
+         "velmorax_render: no {name} found in {dir}/bin, {dir}/home/.vst, /usr/local/lib/vst, "
+         "/usr/lib/vst, {dir}/vst1, {dir}/vst2: --plugin PATH names the plug-in to load\n"},
+        {"in a VST_PATH folder", {{plugin, dir / "vst2" / name}}, "Velmorax by KAVO318"},
+        {"beside the tool before ~/.vst", {{FIXTURE_EFFECT_PATH, dir / "home/.vst" / name}, {plugin, dir / "bin" / name}},
+         "Velmorax by KAVO318"},
+        {"~/.vst before VST_PATH", {{FIXTURE_EFFECT_PATH, dir / "home/.vst" / name}, {plugin, dir / "vst1" / name}},
+         "Fixture by"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const auto& [from, to] : c.copies) fs::copy_file(from, to);
+        const ToolRun run = runTool({"--list"}, environment, tool.string());
+        std::string expected = c.listed;
+        for (size_t at; (at = expected.find("{name}")) != std::string::npos;) expected.replace(at, 6, name);
+        expected = expand(expected, dir, mono, out);
+        EXPECT_EQ(run.output.compare(0, expected.size(), expected), 0) << run.output;
+        EXPECT_EQ(run.status, c.copies.empty() ? 1 : 0);
+        for (const auto& copy : c.copies) fs::remove(copy.second);
+    }
+}
+
+TEST_F(RenderTool, TakesThePluginsOwnValueTextsWhereItReadsThem) {
+    struct Case {
+        const char* plugin;
+        const char* setting;
+        float factor;
+        const char* listed;
+    } cases[] = {
+        // The text is read first: "50" is half of unity, and "0.5" too is a text, not normalised.
+        {FIXTURE_READS_TEXT_PATH, "Gain=50", 0.5f, "values as the plug-in shows them, or normalised from 0 to 1"},
+        {FIXTURE_READS_TEXT_PATH, "Gain=0.5", 0.005f, "values as the plug-in shows them"},
+        {FIXTURE_EFFECT_PATH, "Gain=0.25", 0.5f, "values are normalised, 0 to 1 only: the plug-in does not read the texts it shows"},
+    };
+    const Audio input = readAudio(mono);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const ToolRun list = runTool({"--plugin", c.plugin, "--list"});
+        EXPECT_NE(list.output.find(c.listed), std::string::npos) << list.output;
+        const ToolRun run = runTool({"--plugin", c.plugin, "-t", "0", mono.string(), out.string(), c.setting});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NEAR(readAudio(out).at(100, 0), c.factor * input.at(100, 0), 1e-6);
     }
 }
 
@@ -321,7 +539,8 @@ TEST_F(RenderTool, RendersThroughAThirdPartyPlugin) {
     if (!fs::exists(plugin)) GTEST_SKIP() << plugin << " is not installed (dpf-plugins-vst)";
     const ToolRun list = runTool({"--plugin", plugin, "--list"});
     ASSERT_EQ(list.status, 0) << list.output;
-    EXPECT_NE(list.output.find("no descriptor"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("0 to 1 only: the plug-in does not read the texts it shows"), std::string::npos)
+        << list.output;
     const ToolRun run = runTool({"--plugin", plugin, mono.string(), out.string(), "-t", "0.1"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readAudio(out).info.frames, 1000 + 4800);

@@ -115,6 +115,30 @@ TEST(ChunkRead, Version0And1LoadPlainValues) {
     }
 }
 
+// Versions from 2 up share the layout with candidates: a newer writer's records are read the
+// same way, so its candidates are used and the extra block after them is found.
+TEST(ChunkRead, Version2AndLaterReadCandidates) {
+    const float filterAt900 = MixedPlugin().params[1].toNormalized(900.0f);
+    const float filterCandidate = std::nextafter(std::nextafter(filterAt900, 1.0f), 1.0f);
+    for (uint32_t version : {2u, 3u, 0xFFFFFFFFu}) {
+        MixedPlugin plugin;
+        const std::vector<uint8_t> chunk = ChunkBuilder()
+                                               .header(version, 3)
+                                               .record("dry", 25.0f, 0.250002f)
+                                               .record("filter", 900.0f, filterCandidate)
+                                               .record("mode", 2.0f, 1.0f)
+                                               .u32(1)
+                                               .raw({42})
+                                               .bytes;
+        ASSERT_EQ(load(plugin, chunk), 1) << version;
+        EXPECT_EQ(bitsOf(plugin.cellValue(0)), bitsOf(0.250002f)) << version;
+        EXPECT_EQ(bitsOf(plugin.cellValue(1)), bitsOf(filterCandidate)) << version;
+        EXPECT_EQ(plugin.cellValue(5), 1.0f) << version;
+        ASSERT_EQ(plugin.loadedExtra.size(), 1u) << version;
+        EXPECT_EQ(plugin.loadedExtra[0], std::vector<uint8_t>{42}) << version;
+    }
+}
+
 TEST(ChunkRead, CandidateIsUsedOnlyWhenItFits) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float filterAt900 = MixedPlugin().params[1].toNormalized(900.0f);
@@ -126,6 +150,13 @@ TEST(ChunkRead, CandidateIsUsedOnlyWhenItFits) {
     const Case cases[] = {
         {"dry", 50.0f, 0.500004f, 0.500004f, "within the tolerance: the candidate is stored as is"},
         {"dry", 50.0f, 0.52f, 0.5f, "maps to 52, not 50: the plain value wins"},
+        // The tolerance is (|P| + 1) x 1e-4: 0.0051 at 50, 0.0001 at 0.
+        {"dry", 50.0f, 0.50005f, 0.50005f, "50.005: just inside"},
+        {"dry", 50.0f, 0.500052f, 0.5f, "50.0052: just outside"},
+        {"dry", 50.0f, 0.49995f, 0.49995f, "49.995: just inside, below"},
+        {"dry", 50.0f, 0.499948f, 0.5f, "49.9948: just outside, below"},
+        {"dry", 0.0f, 0.0000009f, 0.0000009f, "0.00009 at 0: the + 1 keeps a tolerance"},
+        {"dry", 0.0f, 0.0000011f, 0.0f, "0.00011 at 0: just outside"},
         {"dry", 100.0f, 1.5f, 1.0f, "above 1"},
         {"dry", 0.0f, -0.1f, 0.0f, "below 0"},
         {"dry", 30.0f, nan, 0.3f, "not a number"},

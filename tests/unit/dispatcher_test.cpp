@@ -7,10 +7,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "comma_locale.h"
 #include "host_binding.h"
 #include "probe_plugin.h"
+#include "text_to_value_cases.h"
 
 namespace {
 
@@ -291,55 +293,31 @@ TEST_F(Dispatcher, ProgramNameOutsideTheListIsEmpty) {
     EXPECT_EQ(b.text(), "");
 }
 
+constexpr cases::TextTargetIndices kTextTargets{kMode, kFreeze, kFilter};
+
 TEST_F(Dispatcher, TextToValueByKind) {
-    const float unchanged = std::numeric_limits<float>::quiet_NaN();
-    const struct {
+    struct Row {
         int32_t index;
-        const char* text;
-        intptr_t answer;
-        float plain;  // NaN: the cell keeps its value
-        const char* why;
-    } cases[] = {
-        {kMode, "Tight", 1, 1.0f, "label"},
-        {kMode, "Smooth", 1, 0.0f, "first label"},
-        {kMode, "tight", 0, unchanged, "labels are case-sensitive"},
-        {kMode, "1", 0, unchanged, "a choice never takes a number"},
-        {kMode, "Tigh", 0, unchanged, "prefix of a label"},
-        {kMode, "Tight ", 0, unchanged, "label with trailing space"},
-        {kFreeze, "On", 1, 1.0f, "switch word"},
-        {kFreeze, "on", 1, 1.0f, "switch word"},
-        {kFreeze, "off", 1, 0.0f, "switch word"},
-        {kFreeze, "Off", 1, 0.0f, "switch word"},
-        {kFreeze, "ON", 0, unchanged, "capitals are read as a number and fail"},
-        {kFreeze, "oN", 0, unchanged, "not a switch word"},
-        {kFreeze, "0.7", 1, 1.0f, "a number is accepted"},
-        {kFreeze, "1", 1, 1.0f, "digit"},
-        {kFreeze, "nan", 0, unchanged, "NaN is refused"},
-        {kFilter, "1000 Hz", 1, 1000.0f, "a unit after the number is ignored"},
-        {kFilter, "20000", 1, 12000.0f, "limited to the range"},
-        {kFilter, "-5", 1, 150.0f, "limited to the range"},
-        {kFilter, "1e3", 1, 1000.0f, "exponent"},
-        {kFilter, "  640.5", 1, 640.5f, "leading space"},
-        {kFilter, "inf", 1, 12000.0f, "infinity ends at the top"},
-        {kFilter, "Hz", 0, unchanged, "no number"},
-        {kFilter, "", 0, unchanged, "empty text"},
-        {kFilter, "nan", 0, unchanged, "NaN is refused"},
-        {kFilter, "-NaN(1)", 0, unchanged, "NaN is refused"},
-        {kSteps, "4.6", 1, 5.0f, "an Int takes the mapping's rounding"},
-        {kSteps, "x4", 0, unchanged, "no number"},
+        cases::TextToValue c;
     };
-    for (const auto& c : cases) {
+    std::vector<Row> rows;
+    for (const cases::TextToValue& c : cases::kTextToValue) rows.push_back({kTextTargets.of(c.target), c});
+    // The Int kind, which the effect itself does not use.
+    rows.push_back({kSteps, {{}, "4.6", 1, 5.0f, "an Int takes the mapping's rounding"}});
+    rows.push_back({kSteps, {{}, "x4", 0, cases::kUnchanged, "no number"}});
+    for (const Row& row : rows) {
+        const cases::TextToValue& c = row.c;
         open();
-        const float before = fx->cellValue(c.index);
+        const float before = fx->cellValue(row.index);
         fx->changes.clear();
-        EXPECT_EQ(host.dispatch(effString2Parameter, c.index, 0, const_cast<char*>(c.text)),
+        EXPECT_EQ(host.dispatch(effString2Parameter, row.index, 0, const_cast<char*>(c.text)),
                   c.answer)
             << c.why << ": \"" << c.text << "\"";
         if (std::isnan(c.plain)) {
-            EXPECT_EQ(fx->cellValue(c.index), before) << c.why << ": \"" << c.text << "\"";
+            EXPECT_EQ(fx->cellValue(row.index), before) << c.why << ": \"" << c.text << "\"";
             EXPECT_TRUE(fx->changes.empty()) << c.why;
         } else {
-            EXPECT_FLOAT_EQ(fx->plainValue(c.index), c.plain) << c.why << ": \"" << c.text << "\"";
+            EXPECT_FLOAT_EQ(fx->plainValue(row.index), c.plain) << c.why << ": \"" << c.text << "\"";
             EXPECT_EQ(fx->changes.size(), 1u) << c.why;
         }
         EXPECT_TRUE(host.calls.empty()) << c.why << ": the host is not called back";

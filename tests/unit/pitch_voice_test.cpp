@@ -232,6 +232,8 @@ struct SearchAt {
 constexpr SearchAt kSmoothOctaveDown{false, 0.5f, 1644.0, 200, 620.0};    // 0.5 x 400
 constexpr SearchAt kSmoothOctaveUp{false, 2.0f, 360.0, 320, 1384.0};      // 360 - 40, below 576
 constexpr SearchAt kTightFourthDown{true, 0.75f, 1072.0, 300, 560.0};     // 0.75 x 400
+// The fourth down 3 cents flat (0.7487): an odd count, truncated from 0.7487 x 400.
+constexpr SearchAt kTightFourthDownDetuned{true, 0.7487f, 1072.0, 299, 560.0};
 constexpr SearchAt kSmoothTwoUpShort{false, 4.0f, 100.0, 64, 1124.0};     // 100 - 40, raised to 64
 constexpr SearchAt kSmoothOctaveUpFar{false, 2.0f, 6600.0, 576, 7624.0};  // 2 x 288
 
@@ -285,6 +287,9 @@ TEST(PitchVoice, SearchSkipsCandidatesOutsideTheRing) {
     } cases[] = {
         {"Tight 0.75: delay 306 is below 300 + 8", kTightFourthDown, -254, false},
         {"Tight 0.75: delay 308 is the first scored", kTightFourthDown, -252, true},
+        // With an odd count the bound 307 falls between two lags of the grid.
+        {"Tight 0.7487: delay 306 is below 299 + 8", kTightFourthDownDetuned, -254, false},
+        {"Tight 0.7487: delay 308 is the first scored", kTightFourthDownDetuned, -252, true},
         {"Smooth 2 far back: delay 7594 is beyond 7592", kSmoothOctaveUpFar, -30, false},
         {"Smooth 2 far back: delay 7592 is the last scored", kSmoothOctaveUpFar, -32, true},
     };

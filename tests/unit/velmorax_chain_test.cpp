@@ -104,6 +104,8 @@ TEST(VelmoraxChain, SoftClip) {
     const Row rows[] = {
         {0.0f, 0.0f}, {0.5f, 0.5f}, {0.9f, 0.9f}, {-0.9f, -0.9f},
         {0.9000001f, 0.9000001f},  // continuous at the knee
+        {0.85f, 0.85f},            // transparent up to the knee, not just at it
+        {0.95f, 0.94621172f},      // 0.9 + 0.1 tanh(0.5): the knee starts at 0.9, not later
         {1.2f, 0.99950548f}, {100.0f, 1.0f}, {kInf, 1.0f}, {-kInf, -1.0f},
         {kNaN, 0.0f},
     };

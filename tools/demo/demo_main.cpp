@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio_file.h"
+#include "output_format.h"
 #include "phrase.h"
 #include "render_error.h"
 #include "render_loop.h"
@@ -46,7 +47,7 @@ void makeDirectory(const std::string& path) {
 
 void writePhrase(const std::string& path) {
     const std::vector<float> phrase = demo::makePhrase();
-    render::AudioWriter writer(path, 1, demo::kPhraseRate, render::SampleFormat::Float32);
+    render::AudioWriter writer(path, 1, demo::kPhraseRate, render::outputFormatFor(path, 32));
     writer.write(phrase.data(), static_cast<int64_t>(phrase.size()));
     writer.commit();
 }
@@ -57,7 +58,7 @@ void renderProgram(const std::string& pluginPath, size_t number, const std::stri
     render::selectProgram(plugin, std::to_string(number));
     render::AudioReader input(phrasePath);
     render::AudioWriter output(outPath, plugin.effect().numOutputs, input.sampleRate(),
-                               render::SampleFormat::Float32);
+                               render::outputFormatFor(outPath, 32));
     render::RenderJob job;
     job.tailFrames = static_cast<int64_t>(kTailSeconds * input.sampleRate());
     job.progress = false;
@@ -113,8 +114,9 @@ int main(int argc, char** argv) {
         std::string index = "# " + model.name + ": the factory programs\n\n" +
                             "A phrase made by the demo itself (a plucked bass line from A2, then "
                             "the chords Am, F, G, Am around middle C) rendered through each "
-                            "program. Pictures: spectrograms from 0 to 4 kHz over the length of "
-                            "the phrase. Each program lists its levels and filter, and any other "
+                            "program. Pictures: spectrograms over the length of the phrase, on a "
+                            "logarithmic frequency axis from 20 Hz to 10 kHz marked at every A, so "
+                            "that each octave takes the same height. Each program lists its levels and filter, and any other "
                             "parameter it moves from its default.\n\n" +
                             "## The dry phrase\n\n![The dry phrase](input/phrase.png)\n\n" +
                             "[input/phrase.wav](input/phrase.wav)\n";

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# make_demo.sh NATIVE_BUILD_DIR OUT_DIR
+# make_demo.sh NATIVE_BUILD_DIR OUT_DIR [SMALL_DIR]
 # Renders the demo phrase through every factory program of the desktop plug-in into
-# OUT_DIR/NN-name.wav, draws one spectrogram per program (OUT_DIR/NN-name.png) with sox and
-# writes OUT_DIR/index.md, which shows each picture with the program's settings.
+# OUT_DIR/NN-name.wav, draws one spectrogram per program (OUT_DIR/NN-name.png) and writes
+# OUT_DIR/index.md, which shows each picture with the program's settings. With SMALL_DIR, the
+# pictures are also drawn small into SMALL_DIR (the README's, committed under docs/).
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 NATIVE_BUILD_DIR OUT_DIR" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+    echo "usage: $0 NATIVE_BUILD_DIR OUT_DIR [SMALL_DIR]" >&2
     exit 2
 fi
 build=$1
 out=$2
+small=${3-}
 demo=$build/velmorax_demo
 plugin=$(ls "$build"/velmorax_*.so 2>/dev/null | head -n 1 || true)
 for needed in "$demo" "$plugin"; do
@@ -19,7 +21,12 @@ for needed in "$demo" "$plugin"; do
         exit 1
     fi
 done
-command -v sox >/dev/null || { echo "make_demo.sh: sox is needed for the pictures" >&2; exit 1; }
+# Debian's own Python: the one its matplotlib is installed for, whatever python3 is on PATH.
+python=/usr/bin/python3
+command -v sox >/dev/null && "$python" -c "import matplotlib, PIL" 2>/dev/null || {
+    echo "make_demo.sh: sox and python3-matplotlib are needed for the pictures" >&2
+    exit 1
+}
 
 mkdir -p "$out"
 # Only our own earlier results go, so a renamed program leaves no stale picture behind.
@@ -29,12 +36,14 @@ list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 "$demo" "$plugin" "$out" >"$list"
 
-# Pictures: mixed to mono, resampled to 8 kHz so the axis runs from 0 to 4 kHz, where the
-# sub and up voices and the lower filter settings lie; 90 dB of range keeps quiet voices visible.
-while IFS=$'\t' read -r stem title settings; do
-    sox -V1 "$stem.wav" -n remix - rate 8k spectrogram \
-        -x 1000 -y 1025 -z 85 -t "$title" -c "$settings" -o "$stem.png"
-done <"$list"
+# Pictures: mixed to mono, on a logarithmic frequency axis from 20 Hz to 10 kHz, where every
+# octave takes the same height, so the sub voices under the bass show as clearly as the up voices.
+if [ -n "$small" ]; then
+    rm -f "$small"/[0-9][0-9]-*.png "$small"/phrase.png
+    "$python" "$(dirname "$0")/draw_spectrograms.py" --small "$small" <"$list"
+else
+    "$python" "$(dirname "$0")/draw_spectrograms.py" <"$list"
+fi
 
 count=$(ls "$out"/[0-9][0-9]-*.png | wc -l)
 echo "demo: $count programs rendered into $out (see $out/index.md)"

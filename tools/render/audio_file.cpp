@@ -67,7 +67,7 @@ int64_t AudioReader::read(float* interleaved, int64_t count) {
 }
 
 AudioWriter::AudioWriter(const std::string& target, int channels, int sampleRate,
-                         SampleFormat format)
+                         const OutputFormat& format)
     : target_(target) {
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -77,15 +77,21 @@ AudioWriter::AudioWriter(const std::string& target, int channels, int sampleRate
     if (fd < 0) throw RenderError("cannot write " + quoted(target) + ": " + std::strerror(errno));
     temporary_ = pattern;
     watchInterrupts(temporary_);
-    // mkstemp makes the file private; the result should get the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private; the result gets the permissions of the file it replaces,
+    // or the usual ones.
+    struct stat replaced {};
+    if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        fchmod(fd, replaced.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
 
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
-    info.format = SF_FORMAT_WAV | (format == SampleFormat::Pcm24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+    info.format = format.sndfileFormat;
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (file_ == nullptr) {
         const std::string why = sf_strerror(nullptr);  // libsndfile has closed fd
@@ -93,7 +99,7 @@ AudioWriter::AudioWriter(const std::string& target, int channels, int sampleRate
         throw RenderError("cannot write " + quoted(target) + ": " + why);
     }
     // Integer samples beyond full scale are clipped rather than wrapped around.
-    if (format == SampleFormat::Pcm24) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (format.integer) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 AudioWriter::~AudioWriter() {

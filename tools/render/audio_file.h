@@ -1,11 +1,14 @@
-// Audio files through libsndfile: any format it reads, mono or stereo; WAV out, written to a
-// temporary file beside the target and renamed only when complete.
+// Audio files through libsndfile: any format it reads, mono or stereo, in; the format the
+// output's name asks for out, written to a temporary file beside the target and renamed only
+// when complete.
 #pragma once
 
 #include <sndfile.h>
 
 #include <cstdint>
 #include <string>
+
+#include "output_format.h"
 
 namespace render {
 
@@ -29,12 +32,11 @@ private:
     SNDFILE* file_ = nullptr;
 };
 
-enum class SampleFormat { Float32, Pcm24 };
-
 class AudioWriter {
 public:
-    // Creates the temporary file beside target; throws RenderError when it cannot.
-    AudioWriter(const std::string& target, int channels, int sampleRate, SampleFormat format);
+    // Creates the temporary file beside target; throws RenderError when it cannot. A file it
+    // replaces passes on its permissions.
+    AudioWriter(const std::string& target, int channels, int sampleRate, const OutputFormat& format);
     // Removes the temporary file unless commit() succeeded.
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "number_text.h"
 #include "settings.h"
 
 namespace render {
@@ -32,7 +33,6 @@ void printTable(const std::vector<Row>& rows, std::FILE* out) {
 }
 
 std::string range(const ParamInfo& p) {
-    if (!p.described) return "0 to 1 (normalised)";
     if (p.kind == "choice") {
         std::string labels;
         for (const std::string& label : p.choices) labels += (labels.empty() ? "" : " | ") + label;
@@ -40,6 +40,26 @@ std::string range(const ParamInfo& p) {
     }
     if (p.kind == "bool") return "off | on";
     return plainText(p, p.min) + " to " + plainText(p, p.max);
+}
+
+// Without a descriptor the ids are the names, and the values what the plug-in takes.
+void printUndescribedParameters(LoadedPlugin& plugin, std::FILE* out) {
+    std::vector<Row> rows{{"id", "accepts", "default", "shown as"}};
+    bool anyText = false;
+    for (const ParamInfo& p : plugin.model().params) {
+        const bool text = readsOwnText(plugin, p);
+        anyText = anyText || text;
+        const std::string shown = dispatchText(plugin.instance(), effGetParamDisplay, p.index);
+        rows.push_back({p.id, text ? "its text, or 0 to 1" : "0 to 1",
+                        shortestText(plugin.instance().getParameter(p.index)),
+                        shown + (p.unit.empty() ? "" : " " + p.unit)});
+    }
+    std::fprintf(out, "(no descriptor: ids are the parameter names; %s)\n",
+                 anyText ? "values as the plug-in shows them, or normalised from 0 to 1"
+                         : "values are normalised, 0 to 1 only: the plug-in does not read the "
+                           "texts it shows");
+    std::fprintf(out, "\nParameters\n");
+    printTable(rows, out);
 }
 
 std::string settingsText(const PluginModel& model, const ProgramInfo& program) {
@@ -58,22 +78,18 @@ void printListing(LoadedPlugin& plugin, std::FILE* out) {
     std::fprintf(out, "%s by %s: %d parameters, %d programs, %d inputs, %d outputs\n",
                  model.name.c_str(), model.vendor.c_str(), effect.numParams, effect.numPrograms,
                  effect.numInputs, effect.numOutputs);
-    if (!model.described)
-        std::fprintf(out, "(no descriptor: ids are the parameter names, values 0 to 1)\n");
-
-    std::fprintf(out, "\nParameters\n");
-    std::vector<Row> rows{{"id", "name", "range", "unit", "default"}};
-    for (const ParamInfo& p : model.params) {
-        // Without a descriptor the default is what the plug-in shows right after loading.
-        const std::string shown = p.described
-                                      ? plainText(p, p.defaultValue)
-                                      : dispatchText(plugin.instance(), effGetParamDisplay, p.index);
-        rows.push_back({p.id, p.name, range(p), p.unit, shown});
+    if (model.described) {
+        std::fprintf(out, "\nParameters\n");
+        std::vector<Row> rows{{"id", "name", "range", "unit", "default"}};
+        for (const ParamInfo& p : model.params)
+            rows.push_back({p.id, p.name, range(p), p.unit, plainText(p, p.defaultValue)});
+        printTable(rows, out);
+    } else {
+        printUndescribedParameters(plugin, out);
     }
-    printTable(rows, out);
 
     std::fprintf(out, "\nPrograms\n");
-    rows = {{"number", "name", model.described ? "settings" : ""}};
+    std::vector<Row> rows = {{"number", "name", model.described ? "settings" : ""}};
     for (size_t i = 0; i < model.programs.size(); ++i)
         rows.push_back({std::to_string(i), model.programs[i].name,
                         settingsText(model, model.programs[i])});

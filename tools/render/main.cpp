@@ -5,6 +5,9 @@
 #include "audio_file.h"
 #include "listing.h"
 #include "options.h"
+#include "output_format.h"
+#include "output_target.h"
+#include "plugin_file.h"
 #include "render_error.h"
 #include "render_loop.h"
 #include "settings.h"
@@ -12,30 +15,41 @@
 int main(int argc, char** argv) {
     using namespace render;
     try {
-        const Options options = parseOptions(argc, argv, VELMORAX_DEFAULT_PLUGIN);
+        const Options options = parseOptions(argc, argv);
         if (options.help) {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, VELMORAX_PLUGIN_FILE);
             return 0;
         }
-        LoadedPlugin plugin(options.plugin);
+        // What the output name asks for is checked before anything is loaded or read.
+        const OutputFormat format =
+            options.list ? OutputFormat{} : outputFormatFor(options.output, options.bits);
+        LoadedPlugin plugin(options.plugin.empty() ? findDefaultPlugin(VELMORAX_PLUGIN_FILE)
+                                                   : options.plugin);
         if (options.list) {
             printListing(plugin, stdout);
             return 0;
         }
         // Settings are checked before the input is opened or anything is written.
-        if (!options.program.empty()) selectProgram(plugin, options.program);
+        if (options.program) selectProgram(plugin, *options.program);
         for (const std::string& assignment : options.assignments) setParameter(plugin, assignment);
 
         AudioReader input(options.input);
+        if (input.frames() == 0)
+            throw RenderError("\"" + options.input + "\" holds no audio frames: nothing to render");
+        const std::string file = checkedOutputFile(options.output, options.input, options.force);
         RenderJob job;
         job.blockSize = options.blockSize;
         job.tailFrames = options.tailSeconds < 0
                              ? reportedTailFrames(plugin)
                              : static_cast<int64_t>(options.tailSeconds * input.sampleRate() + 0.5);
-        AudioWriter output(options.output, plugin.effect().numOutputs, input.sampleRate(),
-                           options.format);
-        renderFile(plugin, input, output, job);
+        AudioWriter output(file, plugin.effect().numOutputs, input.sampleRate(), format);
+        const int64_t frames = renderFile(plugin, input, output, job);
         output.commit();
+        if (!options.quiet)
+            std::printf("wrote \"%s\": %lld frames, %.2f s at %d Hz, %d channels (%s)\n",
+                        options.output.c_str(), static_cast<long long>(frames),
+                        static_cast<double>(frames) / input.sampleRate(), input.sampleRate(),
+                        plugin.effect().numOutputs, format.description.c_str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmorax_render: %s\n", e.what());

@@ -5,15 +5,13 @@
 #include <cstring>
 
 #include "json_value.h"
+#include "plugin_file.h"
 #include "render_error.h"
+#include "../../framework/vendor_requests.h"
 
 namespace render {
 
 namespace {
-
-// The host platform's vendor request: selector 1 returns the descriptor as JSON text.
-constexpr int32_t kDescriptorRequest = fourCharCode("MPcs");
-constexpr intptr_t kDescriptorSelector = 1;
 
 ParamInfo paramFromJson(const JsonValue& p, int index) {
     ParamInfo info;
@@ -34,7 +32,7 @@ ParamInfo paramFromJson(const JsonValue& p, int index) {
 bool readDescriptor(vhost::Instance& instance, PluginModel& model) {
     char* text = nullptr;
     const intptr_t length =
-        instance.dispatch(effVendorSpecific, kDescriptorRequest, kDescriptorSelector, &text);
+        instance.dispatch(effVendorSpecific, mpc::kDescriptorRequest, mpc::kSelectorDescriptor, &text);
     if (length <= 0 || text == nullptr) return false;
     JsonValue doc;
     try {
@@ -88,14 +86,18 @@ std::string dispatchText(vhost::Instance& instance, int32_t opcode, int32_t inde
 namespace {
 // Plug-ins that link their C++ runtime statically (ours does) keep allocations in the runtime's
 // globals; unloading the library before the tool exits would make them look lost to leak
-// checkers, and a one-shot tool gains nothing from unloading. Pinned before the Library opens it.
-const std::string& pinned(const std::string& path) {
-    dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    return path;
+// checkers, and a one-shot tool gains nothing from unloading. Pinned before the Library opens
+// it, once the file is known to be one this process can load.
+std::string pinned(const std::string& path) {
+    checkPluginFile(path);
+    const std::string loadable = loadablePath(path);
+    dlopen(loadable.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    return loadable;
 }
 }  // namespace
 
-LoadedPlugin::LoadedPlugin(const std::string& path) : path_(pinned(path)), library_(path) {
+LoadedPlugin::LoadedPlugin(const std::string& path)
+    : path_(path), library_(pinned(path)) {
     if (!library_.ok()) throw RenderError("cannot load plug-in: " + library_.error());
     instance_.recordCalls = false;  // a long render would otherwise keep every host call
     if (!instance_.open(library_.entry()))

@@ -48,7 +48,7 @@ int64_t reportedTailFrames(LoadedPlugin& plugin) {
     return tail > 1 ? tail : 0;
 }
 
-void renderFile(LoadedPlugin& plugin, AudioReader& input, AudioWriter& output, const RenderJob& job) {
+int64_t renderFile(LoadedPlugin& plugin, AudioReader& input, AudioWriter& output, const RenderJob& job) {
     vhost::Instance& host = plugin.instance();
     const AEffect& effect = plugin.effect();
     const int block = job.blockSize;
@@ -88,6 +88,7 @@ void renderFile(LoadedPlugin& plugin, AudioReader& input, AudioWriter& output, c
     }
     host.dispatch(effStopProcess);
     host.dispatch(effMainsChanged, 0, 0);
+    return done;
 }
 
 }  // namespace render

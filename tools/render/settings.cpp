@@ -35,10 +35,13 @@ int findByName(const Items& items, const std::string& wanted, NameOf nameOf) {
     return found;
 }
 
-bool isCount(const std::string& text) {
-    return !text.empty() && text.size() < 9 &&
+bool isDigits(const std::string& text) {
+    return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// A number small enough for stoi.
+bool isCount(const std::string& text) { return text.size() < 9 && isDigits(text); }
 
 // The text the plug-in's own string-to-value opcode takes for this plain value.
 std::string describedValueText(const ParamInfo& p, const std::string& value) {
@@ -70,9 +73,10 @@ void selectProgram(LoadedPlugin& plugin, const std::string& which) {
     const int32_t count = plugin.effect().numPrograms;
     const auto& programs = plugin.model().programs;
     int number = -1;
-    if (isCount(which)) {
-        number = std::stoi(which);
-        if (number >= count)
+    // "-1" and "99999999999" are numbers too: they get the range, not "unknown program".
+    if (isDigits(!which.empty() && which[0] == '-' ? which.substr(1) : which)) {
+        if (isCount(which)) number = std::stoi(which);
+        if (number < 0 || number >= count)
             throw RenderError("program " + which + " does not exist: the plug-in has " +
                               (count > 0 ? "programs 0 to " + std::to_string(count - 1) : "none"));
     } else {
@@ -104,6 +108,15 @@ void setParameter(LoadedPlugin& plugin, const std::string& assignment) {
     }
     throw RenderError(assignment + ": the plug-in does not accept this value" +
                       (param.described ? "" : " (without a descriptor, give 0 to 1)"));
+}
+
+bool readsOwnText(LoadedPlugin& plugin, const ParamInfo& param) {
+    vhost::Instance& host = plugin.instance();
+    const float before = host.getParameter(param.index);
+    std::string shown = dispatchText(host, effGetParamDisplay, param.index);
+    const bool reads = host.dispatch(effString2Parameter, param.index, 0, &shown[0]) != 0;
+    host.setParameter(param.index, before);
+    return reads;
 }
 
 std::string plainText(const ParamInfo& param, double value) {

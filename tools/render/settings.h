@@ -16,6 +16,10 @@ void selectProgram(LoadedPlugin& plugin, const std::string& which);
 // Throws RenderError for a malformed assignment, an unknown id or a value the parameter cannot take.
 void setParameter(LoadedPlugin& plugin, const std::string& assignment);
 
+// True when a plug-in without a descriptor reads back the display text it shows for the
+// parameter, so that a setting may be written as that text ("Freq=220"). The value is kept.
+bool readsOwnText(LoadedPlugin& plugin, const ParamInfo& param);
+
 // A plain value as a user would write it back: a choice's label, on/off, or the number.
 std::string plainText(const ParamInfo& param, double value);
 
