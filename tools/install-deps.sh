@@ -11,6 +11,7 @@ googletest libbenchmark-dev
 clang libclang-rt-14-dev
 valgrind libsndfile1-dev sox binutils
 dpf-plugins-vst
+lv2-dev lilv-utils sordi liblilv-dev
 locales-all
 "
 

@@ -2,15 +2,16 @@
 # Checks a built plug-in against the link policy of the deliverables:
 #   - ELF class and machine of the target (armhf also: EABI version 5, hard-float ABI flag);
 #   - NEEDED lists only libc, libm, libdl, libpthread and the dynamic loader;
-#   - VSTPluginMain is the only defined, non-local dynamic symbol.
+#   - the entry (VSTPluginMain unless named) is the only defined, non-local dynamic symbol.
 # Prints the highest GLIBC symbol version the file needs.
-#   check_link_policy.sh FILE ARCH [READELF]      ARCH: x86_64 | armhf | arm64
+#   check_link_policy.sh FILE ARCH [READELF [ENTRY]]      ARCH: x86_64 | armhf | arm64
 # The host's readelf reads every ELF, so cross builds use it too.
 set -eu
 
 file=$1
 arch=$2
 readelf=${3:-readelf}
+entry=${4:-VSTPluginMain}
 problems=0
 
 fail() {
@@ -51,9 +52,9 @@ exported=$("$readelf" --dyn-syms -W "$file" |
     awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" { sub(/@.*/, "", $8); print $8 }' |
     sort -u)
 for symbol in $exported; do
-    [ "$symbol" = VSTPluginMain ] || fail "exports $symbol besides VSTPluginMain"
+    [ "$symbol" = "$entry" ] || fail "exports $symbol besides $entry"
 done
-[ "$exported" = VSTPluginMain ] || fail "VSTPluginMain is not exported"
+[ "$exported" = "$entry" ] || fail "$entry is not exported"
 
 glibc=$("$readelf" -V -W "$file" | grep -o 'GLIBC_[0-9][0-9.]*' | sort -u -V | tail -n 1)
 echo "$file: $(field Class) $(field Machine); NEEDED: $(echo $needed); highest symbol version ${glibc:-none}"
