@@ -82,12 +82,14 @@ std::string scalePoint(const std::string& label, float value) {
     return "[ rdfs:label " + quoted(label) + " ; rdf:value " + number(value) + " ]";
 }
 
-std::string audioPortText(const char* direction, const char* prefix, uint32_t index, int32_t channel) {
+std::string audioPortText(const char* direction, const char* prefix, uint32_t index,
+                          int32_t channel) {
     const std::string n = std::to_string(channel + 1);
-    return std::string("[\n        a lv2:AudioPort , lv2:") + direction + " ;\n" +
-           "        lv2:index " + std::to_string(index) + " ;\n" +
-           "        lv2:symbol \"" + prefix + "_" + n + "\" ;\n" +
-           "        lv2:name \"" + (prefix[0] == 'i' ? "In " : "Out ") + n + "\"\n    ]";
+    std::string out = std::string("[\n        a lv2:AudioPort , lv2:") + direction + " ;\n";
+    out += "        lv2:index " + std::to_string(index) + " ;\n";
+    out += "        lv2:symbol \"" + std::string(prefix) + "_" + n + "\" ;\n";
+    out += "        lv2:name \"" + std::string(prefix[0] == 'i' ? "In " : "Out ") + n + "\"\n";
+    return out + "    ]";
 }
 
 std::string portProperties(const Parameter& p) {
@@ -158,7 +160,8 @@ std::string manifestText(const Plugin& plugin, const BundleIdentity& identity) {
 // The plug-in's version as minor and micro version: 2000 reads as 2.0.
 std::string descriptionText(const Plugin& plugin, const BundleIdentity& identity) {
     std::string out = prefixes();
-    out += iri(identity.uri) + "\n    a lv2:Plugin , lv2:" + identity.pluginClass + " , doap:Project ;\n";
+    out += iri(identity.uri) + "\n    a lv2:Plugin , lv2:" + identity.pluginClass +
+           " , doap:Project ;\n";
     out += "    doap:name " + quoted(plugin.name) + " ;\n";
     out += "    doap:maintainer [ a foaf:Person ; foaf:name " + quoted(plugin.vendor) + " ] ;\n";
     out += "    lv2:minorVersion " + std::to_string(plugin.version / 1000) + " ;\n";
@@ -167,7 +170,9 @@ std::string descriptionText(const Plugin& plugin, const BundleIdentity& identity
     out += "    lv2:extensionData state:interface ;\n";
     out += "    lv2:port ";
     std::string ports;
-    const auto add = [&ports](const std::string& port) { ports += (ports.empty() ? "" : " , ") + port; };
+    const auto add = [&ports](const std::string& port) {
+        ports += (ports.empty() ? "" : " , ") + port;
+    };
     for (int32_t c = 0; c < plugin.numInputs; ++c)
         add(audioPortText("InputPort", "in", audioInputPort(plugin, c), c));
     for (int32_t c = 0; c < plugin.numOutputs; ++c)
@@ -177,7 +182,8 @@ std::string descriptionText(const Plugin& plugin, const BundleIdentity& identity
     // The state's one property, declared so the presets that carry it validate.
     out += iri(chunkKey(identity.uri)) + "\n    a rdf:Property ;\n    rdfs:label " +
            quoted(std::string(plugin.name) + " state chunk") +
-           " ;\n    rdfs:comment \"Every parameter keyed by its id, as the VST 2.x edition saves it.\" .\n";
+           " ;\n    rdfs:comment \"Every parameter keyed by its id, as the VST 2.x edition saves "
+           "it.\" .\n";
     return out;
 }
 

@@ -23,15 +23,17 @@ void deactivate(LV2_Handle handle);
 void cleanup(LV2_Handle handle);
 const void* extensionData(const char* uri);
 
+template <PluginFactory Make>
+LV2_Handle instantiateWith(const LV2_Descriptor* self, double rate, const char*,
+                           const LV2_Feature* const* features) {
+    return instantiate(Make, self->URI, rate, features);
+}
+
 // The descriptor of one plug-in binary: its URI and the effect it constructs.
 template <PluginFactory Make>
 constexpr LV2_Descriptor descriptorFor(const char* uri) {
-    return LV2_Descriptor{
-        uri,
-        [](const LV2_Descriptor* self, double rate, const char*, const LV2_Feature* const* features) {
-            return instantiate(Make, self->URI, rate, features);
-        },
-        connectPort, activate, run, deactivate, cleanup, extensionData};
+    return {uri, instantiateWith<Make>, connectPort, activate,
+            run, deactivate, cleanup, extensionData};
 }
 
 }  // namespace lv2

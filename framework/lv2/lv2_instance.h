@@ -14,9 +14,9 @@ namespace lv2 {
 
 struct Instance {
     std::unique_ptr<Plugin> plugin;
-    std::vector<float*> inputs;           // one per audio input, null until connected
-    std::vector<float*> outputs;          // one per audio output
-    std::vector<const float*> controls;   // one per parameter
+    std::vector<float*> inputs;          // one per audio input, null until connected
+    std::vector<float*> outputs;         // one per audio output
+    std::vector<const float*> controls;  // one per parameter
     // The value each control port last held; ports start at their parameter's default, so a
     // host that leaves a port at its default does not overwrite a restored state.
     std::vector<float> lastSeen;

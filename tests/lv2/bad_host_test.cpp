@@ -47,21 +47,26 @@ TEST(Lv2BadHost, ZeroFramesDoNothing) {
 
 struct WildValue {
     int32_t index;
-    float port;          // what the host writes on the port
-    bool ignored;        // NaN: the parameter keeps its value
-    float normalized;    // otherwise what the VST 2.x edition stores for it
+    float port;        // what the host writes on the port
+    bool ignored;      // NaN: the parameter keeps its value
+    float normalized;  // otherwise what the VST 2.x edition stores for it
 };
 
 // Each value reaches the engine through the write rule: clamped into the parameter's range, a NaN
 // ignored.
 const WildValue kWildValues[] = {
-    {Velmorax::kSub1, 250.0f, false, 1.0f},     {Velmorax::kFilter, -5.0f, false, 0.0f},
-    {Velmorax::kOut, kInf, false, 1.0f},        {Velmorax::kUp1, -kInf, false, 0.0f},
-    {Velmorax::kMode, 7.0f, false, 1.0f},       {Velmorax::kFreeze, 0.7f, false, 1.0f},
-    {Velmorax::kDry, kNaN, true, 0.0f},         {Velmorax::kFilter, kInf, false, 1.0f},
+    {Velmorax::kSub1, 250.0f, false, 1.0f},
+    {Velmorax::kFilter, -5.0f, false, 0.0f},
+    {Velmorax::kOut, kInf, false, 1.0f},
+    {Velmorax::kUp1, -kInf, false, 0.0f},
+    {Velmorax::kMode, 7.0f, false, 1.0f},
+    {Velmorax::kFreeze, 0.7f, false, 1.0f},
+    {Velmorax::kDry, kNaN, true, 0.0f},
+    {Velmorax::kFilter, kInf, false, 1.0f},
     {Velmorax::kUpInterval, -3.0f, false, 0.0f},
     // A switch and a choice would read NaN as off and as the first choice.
-    {Velmorax::kMode, kNaN, true, 0.0f},        {Velmorax::kFreeze, kNaN, true, 0.0f},
+    {Velmorax::kMode, kNaN, true, 0.0f},
+    {Velmorax::kFreeze, kNaN, true, 0.0f},
 };
 
 TEST(Lv2BadHost, WildControlValuesFollowTheWriteRule) {
@@ -70,7 +75,8 @@ TEST(Lv2BadHost, WildControlValuesFollowTheWriteRule) {
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
     lv2.instance.activate();
-    const Stereo input = rely::musicSignal(static_cast<size_t>(rely::scaled(12288)), kRate, 0.5f, 7);
+    const Stereo input =
+        rely::musicSignal(static_cast<size_t>(rely::scaled(12288)), kRate, 0.5f, 7);
     Stereo expected(input.frames()), actual(input.frames());
     rely::forEachBlock(input.frames(), {512}, [&](size_t block, size_t pos, int32_t frames) {
         // One value a block, from the second block on.

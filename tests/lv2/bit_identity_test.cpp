@@ -28,10 +28,12 @@ TEST_P(ProgramIdentity, PresetSoundsAsTheSelectedProgram) {
     lv2.instance.activate();
     ASSERT_EQ(lv2.applyPreset(program, testfx::chunkOf(*vst)), LV2_STATE_SUCCESS);
 
-    const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, static_cast<uint32_t>(program));
+    const Stereo input =
+        rely::musicSignal(testFrames(), kRate, 0.5f, static_cast<uint32_t>(program));
     const Stereo expected = rely::render(*vst, input, 512);
     const Stereo actual = lv2.render(input, {512}, false);
-    ASSERT_GT(rely::rms(expected, 0, expected.frames()), 0.01) << "a silent comparison proves nothing";
+    ASSERT_GT(rely::rms(expected, 0, expected.frames()), 0.01)
+        << "a silent comparison proves nothing";
     EXPECT_EQ(rely::firstBitDifference(expected, actual), -1);
 }
 
@@ -75,26 +77,27 @@ TEST_P(ChangeIdentity, ParameterChangesBetweenBlocks) {
 
     const Stereo input = rely::musicSignal(testFrames(), layout.rate, 0.6f, 2);
     Stereo expected(input.frames()), actual(input.frames());
-    rely::forEachBlock(input.frames(), layout.blocks, [&](size_t block, size_t pos, int32_t frames) {
-        for (const Change& c : kChanges) {
-            if (c.atBlock != block) continue;
-            vst->setParameter(c.index, twin::normalizedOf(c.index, c.plain));
-            lv2.controls[c.index] = c.plain;
-        }
-        rely::processSlice(*vst, input, expected, pos, frames);
-        lv2.processSlice(input, actual, pos, static_cast<uint32_t>(frames), layout.inPlace);
-    });
+    rely::forEachBlock(
+        input.frames(), layout.blocks, [&](size_t block, size_t pos, int32_t frames) {
+            for (const Change& c : kChanges) {
+                if (c.atBlock != block) continue;
+                vst->setParameter(c.index, twin::normalizedOf(c.index, c.plain));
+                lv2.controls[c.index] = c.plain;
+            }
+            rely::processSlice(*vst, input, expected, pos, frames);
+            lv2.processSlice(input, actual, pos, static_cast<uint32_t>(frames), layout.inPlace);
+        });
     ASSERT_GT(rely::rms(expected, 0, expected.frames()), 0.01);
     EXPECT_EQ(rely::firstBitDifference(expected, actual), -1) << layout.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ChangeIdentity,
-    ::testing::Values(Layout{"the usual blocks, separate buffers", {512}, false, 44100.0},
-                      Layout{"in-place buffers", {256}, true, 44100.0},
-                      Layout{"odd and changing sizes, in place, 48 kHz", {1, 7, 333, 64, 1000, 5},
-                             true, 48000.0},
-                      Layout{"single frames, as lv2apply runs", {1}, false, 44100.0}));
+    ::testing::Values(
+        Layout{"the usual blocks, separate buffers", {512}, false, 44100.0},
+        Layout{"in-place buffers", {256}, true, 44100.0},
+        Layout{"odd and changing sizes, in place, 48 kHz", {1, 7, 333, 64, 1000, 5}, true, 48000.0},
+        Layout{"single frames, as lv2apply runs", {1}, false, 44100.0}));
 
 // Ports set before activate are the settings the engine starts clean with, as parameters set
 // before a VST 2.x host switches the plug-in on.
@@ -103,8 +106,8 @@ TEST(Lv2Lifecycle, PortsSetBeforeActivateStartTheSound) {
     ASSERT_TRUE(vst);
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
-    const Change settings[] = {{0, Velmorax::kSub1, 85.0f}, {0, Velmorax::kUp2, 40.0f},
-                               {0, Velmorax::kFilter, 1500.0f}};
+    const Change settings[] = {
+        {0, Velmorax::kSub1, 85.0f}, {0, Velmorax::kUp2, 40.0f}, {0, Velmorax::kFilter, 1500.0f}};
     for (const Change& c : settings) {
         vst->setParameter(c.index, twin::normalizedOf(c.index, c.plain));
         lv2.controls[c.index] = c.plain;
@@ -113,7 +116,9 @@ TEST(Lv2Lifecycle, PortsSetBeforeActivateStartTheSound) {
     lv2.instance.activate();
 
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 1);
-    EXPECT_EQ(rely::firstBitDifference(rely::render(*vst, input, 512), lv2.render(input, {512}, false)), -1);
+    EXPECT_EQ(
+        rely::firstBitDifference(rely::render(*vst, input, 512), lv2.render(input, {512}, false)),
+        -1);
 }
 
 }  // namespace

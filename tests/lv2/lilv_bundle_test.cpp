@@ -46,7 +46,8 @@ protected:
         ASSERT_TRUE(library.ok()) << library.error();
         ASSERT_TRUE(vst.open(library.entry()));
         char* descriptor = nullptr;
-        const intptr_t length = vst.dispatch(effVendorSpecific, fourCharCode("MPcs"), 1, &descriptor);
+        const intptr_t length =
+            vst.dispatch(effVendorSpecific, fourCharCode("MPcs"), 1, &descriptor);
         ASSERT_GT(length, 0);
         reported = render::parseJson(std::string(descriptor, static_cast<size_t>(length)));
     }
@@ -77,7 +78,8 @@ TEST_F(LilvBundle, DescribesThePlugin) {
     LilvNode* author = lilv_plugin_get_author_name(plugin);
     EXPECT_EQ(text(author), reported["vendor"].text);
     lilv_node_free(author);
-    EXPECT_EQ(text(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin))), LV2_CORE__PitchPlugin);
+    EXPECT_EQ(text(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin))),
+              LV2_CORE__PitchPlugin);
     EXPECT_EQ(lilv_plugin_get_num_ports(plugin), kFirstControl + reported["params"].items.size());
     const char* directions[] = {LV2_CORE__InputPort, LV2_CORE__InputPort, LV2_CORE__OutputPort,
                                 LV2_CORE__OutputPort};
@@ -90,13 +92,16 @@ TEST_F(LilvBundle, DescribesThePlugin) {
 }
 
 TEST_F(LilvBundle, ControlPortsAreTheParameterTable) {
-    const std::map<std::string, const char*> units = {
-        {"%", LV2_UNITS__pc}, {"Hz", LV2_UNITS__hz}, {"cents", LV2_UNITS__cent}, {"dB", LV2_UNITS__db}};
+    const std::map<std::string, const char*> units = {{"%", LV2_UNITS__pc},
+                                                      {"Hz", LV2_UNITS__hz},
+                                                      {"cents", LV2_UNITS__cent},
+                                                      {"dB", LV2_UNITS__db}};
     const auto& params = reported["params"].items;
     for (size_t i = 0; i < params.size(); ++i) {
         const render::JsonValue& p = params[i];
         SCOPED_TRACE(p["id"].text);
-        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, kFirstControl + static_cast<uint32_t>(i));
+        const LilvPort* port =
+            lilv_plugin_get_port_by_index(plugin, kFirstControl + static_cast<uint32_t>(i));
         ASSERT_NE(port, nullptr);
         EXPECT_TRUE(lilv_port_is_a(plugin, port, uri(LV2_CORE__ControlPort)));
         EXPECT_TRUE(lilv_port_is_a(plugin, port, uri(LV2_CORE__InputPort)));
@@ -130,15 +135,16 @@ TEST_F(LilvBundle, ControlPortsAreTheParameterTable) {
         lilv_nodes_free(unit);
 
         // Choices and switches name their values; a switch as its display text does.
-        std::vector<std::string> expected = kind == "bool" ? std::vector<std::string>{"Off", "On"}
-                                                           : std::vector<std::string>{};
+        std::vector<std::string> expected =
+            kind == "bool" ? std::vector<std::string>{"Off", "On"} : std::vector<std::string>{};
         for (const render::JsonValue& choice : p["choices"].items) expected.push_back(choice.text);
         std::vector<std::string> labels(expected.size());
         LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
         EXPECT_EQ(points != nullptr ? lilv_scale_points_size(points) : 0u, expected.size());
-        LILV_FOREACH (scale_points, it, points) {
+        LILV_FOREACH(scale_points, it, points) {
             const LilvScalePoint* point = lilv_scale_points_get(points, it);
-            const auto value = static_cast<size_t>(lilv_node_as_float(lilv_scale_point_get_value(point)));
+            const auto value =
+                static_cast<size_t>(lilv_node_as_float(lilv_scale_point_get_value(point)));
             ASSERT_LT(value, labels.size());
             labels[value] = text(lilv_scale_point_get_label(point));
         }
@@ -162,8 +168,8 @@ struct Ports {
     }
 };
 
-LV2_State_Status keepChunk(LV2_State_Handle self, uint32_t, const void* value, size_t size, uint32_t,
-                           uint32_t) {
+LV2_State_Status keepChunk(LV2_State_Handle self, uint32_t, const void* value, size_t size,
+                           uint32_t, uint32_t) {
     const auto* bytes = static_cast<const uint8_t*>(value);
     static_cast<std::vector<uint8_t>*>(self)->assign(bytes, bytes + size);
     return LV2_STATE_SUCCESS;
@@ -175,7 +181,7 @@ TEST_F(LilvBundle, PresetsAreThePrograms) {
     LilvNodes* presets = lilv_plugin_get_related(plugin, uri(LV2_PRESETS__Preset));
     const auto& programs = reported["programs"].items;
     ASSERT_EQ(lilv_nodes_size(presets), programs.size());
-    LILV_FOREACH (nodes, it, presets) {
+    LILV_FOREACH(nodes, it, presets) {
         const LilvNode* preset = lilv_nodes_get(presets, it);
         const std::string presetUri = text(preset);
         SCOPED_TRACE(presetUri);
@@ -196,13 +202,15 @@ TEST_F(LilvBundle, PresetsAreThePrograms) {
             state,
             [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t) {
                 if (size == sizeof(float))
-                    (*static_cast<std::map<std::string, float>*>(self))[symbol] = *static_cast<const float*>(value);
+                    (*static_cast<std::map<std::string, float>*>(self))[symbol] =
+                        *static_cast<const float*>(value);
             },
             &values);
         EXPECT_EQ(values.size(), program["values"].items.size());
         for (size_t k = 0; k < program["values"].items.size(); ++k) {
             const std::string& symbol = reported["params"].items[k]["id"].text;
-            EXPECT_EQ(values[symbol], static_cast<float>(program["values"].items[k].number)) << symbol;
+            EXPECT_EQ(values[symbol], static_cast<float>(program["values"].items[k].number))
+                << symbol;
         }
 
         // Applied by the library to a running instance, from the next reset on it sounds as

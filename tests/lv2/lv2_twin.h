@@ -39,7 +39,8 @@ public:
 
     // Frames [pos, pos + frames) of input into output; in place processes a copy of the input in
     // the output buffers.
-    void processSlice(const Stereo& input, Stereo& output, size_t pos, uint32_t frames, bool inPlace);
+    void processSlice(const Stereo& input, Stereo& output, size_t pos, uint32_t frames,
+                      bool inPlace);
     Stereo render(const Stereo& input, const std::vector<int32_t>& blocks, bool inPlace);
 
     float controls[Velmorax::kNumParams];

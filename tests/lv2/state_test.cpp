@@ -18,8 +18,8 @@ size_t testFrames() { return static_cast<size_t>(rely::scaled(8192)); }
 
 // A setting away from every default, written through each edition's own parameter entry.
 const std::pair<int32_t, float> kSetting[] = {
-    {Velmorax::kDry, 70.0f},    {Velmorax::kSub2, 30.0f},   {Velmorax::kFilter, 2222.0f},
-    {Velmorax::kDetune, 12.5f}, {Velmorax::kMode, 1.0f},    {Velmorax::kOut, -3.0f},
+    {Velmorax::kDry, 70.0f},    {Velmorax::kSub2, 30.0f},    {Velmorax::kFilter, 2222.0f},
+    {Velmorax::kDetune, 12.5f}, {Velmorax::kMode, 1.0f},     {Velmorax::kOut, -3.0f},
     {Velmorax::kFreeze, 1.0f},  {Velmorax::kRelease, 42.0f}, {Velmorax::kDownInterval, 1.0f},
 };
 
@@ -42,7 +42,8 @@ TEST(Lv2State, SavesTheVstChunkOfTheSameSetting) {
 TEST(Lv2State, RecallsExactlyAcrossFormats) {
     auto source = rely::openInstance();
     ASSERT_TRUE(source);
-    for (const auto& [index, plain] : kSetting) source->setParameter(index, twin::normalizedOf(index, plain));
+    for (const auto& [index, plain] : kSetting)
+        source->setParameter(index, twin::normalizedOf(index, plain));
     std::vector<uint8_t> saved = chunkOf(*source);
 
     Lv2Plugin lv2(kRate);
@@ -57,7 +58,9 @@ TEST(Lv2State, RecallsExactlyAcrossFormats) {
     ASSERT_EQ(rely::loadChunk(*vst, resaved), 1);
     EXPECT_EQ(rely::cellBits(*vst), rely::cellBits(*source));
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 3);
-    EXPECT_EQ(rely::firstBitDifference(rely::render(*vst, input, 512), lv2.render(input, {512}, false)), -1);
+    EXPECT_EQ(
+        rely::firstBitDifference(rely::render(*vst, input, 512), lv2.render(input, {512}, false)),
+        -1);
 }
 
 // A restored state stands while the ports keep the values they had; a port the host then moves
@@ -98,24 +101,26 @@ TEST_P(Lv2BadRestore, ChangesNothing) {
     ASSERT_TRUE(vst);
     vst->dispatch(effSetProgram, 0, 7);
     std::vector<uint8_t> chunk = chunkOf(*vst);
-    if (bad.keep != 0) chunk.resize(chunk.size() < bad.keep ? chunk.size() : chunk.size() - bad.keep);
+    if (bad.keep != 0)
+        chunk.resize(chunk.size() < bad.keep ? chunk.size() : chunk.size() - bad.keep);
     if (bad.firstByte != 0) chunk[0] = bad.firstByte;
 
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
     const std::vector<uint8_t> before = lv2.savedChunk();
     const uint32_t key = lv2.instance.urids.map((std::string(twin::kUri) + "#chunk").c_str());
-    const uint32_t type = lv2.instance.urids.map(bad.otherType ? LV2_ATOM__String : LV2_ATOM__Chunk);
+    const uint32_t type =
+        lv2.instance.urids.map(bad.otherType ? LV2_ATOM__String : LV2_ATOM__Chunk);
     EXPECT_NE(lv2.instance.restore({{key, type, 0, chunk}}), LV2_STATE_SUCCESS) << bad.why;
     EXPECT_EQ(lv2.savedChunk(), before) << bad.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Lv2BadRestore,
-    ::testing::Values(BadRestore{"a whole chunk, but typed as a string", true, 0, 0},
-                      BadRestore{"cut inside the last record", false, 5, 0},
-                      BadRestore{"cut after the first records", false, 200, 0},
-                      BadRestore{"not a chunk: wrong magic", false, 0, 'X'}));
+INSTANTIATE_TEST_SUITE_P(Cases, Lv2BadRestore,
+                         ::testing::Values(BadRestore{"a whole chunk, but typed as a string", true,
+                                                      0, 0},
+                                           BadRestore{"cut inside the last record", false, 5, 0},
+                                           BadRestore{"cut after the first records", false, 200, 0},
+                                           BadRestore{"not a chunk: wrong magic", false, 0, 'X'}));
 
 TEST(Lv2State, MissingPropertyAndMissingUridMapAreRefused) {
     Lv2Plugin lv2(kRate);
@@ -133,7 +138,9 @@ TEST(Lv2State, MissingPropertyAndMissingUridMapAreRefused) {
     ASSERT_TRUE(vst);
     bare.instance.activate();
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 5);
-    EXPECT_EQ(rely::firstBitDifference(rely::render(*vst, input, 512), bare.render(input, {512}, false)), -1);
+    EXPECT_EQ(
+        rely::firstBitDifference(rely::render(*vst, input, 512), bare.render(input, {512}, false)),
+        -1);
 }
 
 }  // namespace

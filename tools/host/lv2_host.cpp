@@ -118,7 +118,9 @@ void Instance::close() {
     handle_ = nullptr;
 }
 
-void Instance::connect(uint32_t port, void* data) { descriptor_->connect_port(handle_, port, data); }
+void Instance::connect(uint32_t port, void* data) {
+    descriptor_->connect_port(handle_, port, data);
+}
 
 void Instance::activate() {
     deactivate();
@@ -140,8 +142,8 @@ LV2_State_Status Instance::save(std::vector<StateProperty>& properties) {
     if (state == nullptr) return LV2_STATE_ERR_NO_FEATURE;
     const LV2_Feature* features[] = {urids.mapFeature(), nullptr};
     properties.clear();
-    return state->save(handle_, storeProperty, &properties, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
-                       features);
+    return state->save(handle_, storeProperty, &properties,
+                       LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
 }
 
 LV2_State_Status Instance::restore(const std::vector<StateProperty>& properties) {

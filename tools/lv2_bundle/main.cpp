@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
                                             "velmorax.ttl", "presets.ttl"};
     Velmorax plugin;
     const std::string dir = argv[1];
-    const bool ok = writeFile(dir + "/manifest.ttl", mpc::lv2::manifestText(plugin, identity)) &&
-                    writeFile(dir + "/" + identity.description,
-                              mpc::lv2::descriptionText(plugin, identity)) &&
-                    writeFile(dir + "/" + identity.presets, mpc::lv2::presetsText(plugin, identity));
+    const bool ok =
+        writeFile(dir + "/manifest.ttl", mpc::lv2::manifestText(plugin, identity)) &&
+        writeFile(dir + "/" + identity.description, mpc::lv2::descriptionText(plugin, identity)) &&
+        writeFile(dir + "/" + identity.presets, mpc::lv2::presetsText(plugin, identity));
     if (!ok) {
         std::fprintf(stderr, "velmorax_lv2_ttl: cannot write into %s\n", dir.c_str());
         return 1;
