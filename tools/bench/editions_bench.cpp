@@ -1,8 +1,12 @@
 // CPU time per second of stereo audio through each built edition on the build machine: the VST
 // 2.x library's processReplacing against the LV2 binary's run, at a few block sizes, all four
-// voices at full level (not part of the test run). Use --benchmark_repetitions for the spread.
+// voices at full level (not part of the test run). On a shared machine compare the minima of
+// interleaved repetitions:
+//   editions_bench --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
+//                  --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "editions.h"
@@ -36,15 +40,14 @@ void secondOfAudio(benchmark::State& state, const char* name) {
 
 }  // namespace
 
+// The quickest repetition: what the machine gives when nothing else runs.
+double quickest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 BENCHMARK_CAPTURE(secondOfAudio, vst_processReplacing, "vst")
-    ->Arg(32)
-    ->Arg(128)
-    ->Arg(512)
-    ->Unit(benchmark::kMillisecond);
+    ->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", quickest);
 BENCHMARK_CAPTURE(secondOfAudio, lv2_run, "lv2")
-    ->Arg(32)
-    ->Arg(128)
-    ->Arg(512)
-    ->Unit(benchmark::kMillisecond);
+    ->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", quickest);
 
 BENCHMARK_MAIN();
