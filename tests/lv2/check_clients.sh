@@ -15,7 +15,8 @@ render=$3
 work=$4
 bundle=$lv2_dir/velmorax.lv2
 uri=urn:kavo318:velmorax
-# The specification bundles give lilv the plug-in classes; nothing else is on the path.
+# /usr/lib/lv2 holds the LV2 vocabularies, which give lilv the plug-in classes; nothing else is
+# on the path.
 export LV2_PATH="$lv2_dir:/usr/lib/lv2"
 mkdir -p "$work"
 

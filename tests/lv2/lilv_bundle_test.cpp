@@ -31,7 +31,7 @@ std::string text(const LilvNode* node) { return node != nullptr ? lilv_node_as_s
 class LilvBundle : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // Our bundle and the specifications, which name the plug-in classes; nothing else.
+        // Our bundle and the LV2 vocabularies, which name the plug-in classes; nothing else.
         setenv("LV2_PATH", VELMORAX_LV2_DIR ":/usr/lib/lv2", 1);
         world = lilv_world_new();
         lilv_world_load_all(world);
