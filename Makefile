@@ -1,6 +1,6 @@
 # Commands:
-#   make         builds the three plug-ins and the render tool into dist/ and renders the demo
-#                into dist/demo/
+#   make         builds the three plug-ins, their LV2 bundles (dist/lv2/<target>/velmorax.lv2/)
+#                and the render tool into dist/, and renders the demo into dist/demo/
 #   make pictures  draws the README's small pictures of the demo again, into docs/programs/
 #   make test    builds and runs every test for all three targets (ARM under qemu-user) and
 #                the sanitizer and fuzz builds
@@ -10,6 +10,7 @@
 PLUGIN_TREES := x86_64 armhf arm64
 TEST_TREES := $(PLUGIN_TREES) asan tsan fuzz
 DIST := $(foreach arch,$(PLUGIN_TREES),dist/velmorax_$(arch).so)
+LV2_DIST := $(foreach arch,$(PLUGIN_TREES),dist/lv2/$(arch)/velmorax.lv2)
 
 .PHONY: all plugins demo pictures test deps $(addprefix test-,$(TEST_TREES))
 
@@ -22,12 +23,14 @@ deps:
 # desktop plug-in, where it looks for it first.
 plugins: deps
 	tools/build-tree.sh x86_64
-	tools/build-tree.sh armhf velmorax
-	tools/build-tree.sh arm64 velmorax
+	tools/build-tree.sh armhf velmorax velmorax_lv2_bundle
+	tools/build-tree.sh arm64 velmorax velmorax_lv2_bundle
 	mkdir -p dist
 	$(foreach arch,$(PLUGIN_TREES),cp build/$(arch)/velmorax_$(arch).so dist/ &&) true
 	cp build/x86_64/velmorax_render dist/
-	@ls -l $(DIST) dist/velmorax_render
+	$(foreach arch,$(PLUGIN_TREES),rm -rf dist/lv2/$(arch) && mkdir -p dist/lv2/$(arch) && \
+	    cp -R build/$(arch)/lv2/velmorax.lv2 dist/lv2/$(arch)/ &&) true
+	@ls -l $(DIST) dist/velmorax_render $(LV2_DIST)
 
 demo: plugins
 	bash tools/demo/make_demo.sh build/x86_64 dist/demo

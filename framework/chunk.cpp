@@ -36,6 +36,33 @@ int32_t indexOfId(const std::vector<Parameter>& params, const uint8_t* id, uint6
     return -1;
 }
 
+// Walks the records of a chunk that has passed the header checks, handing each to onRecord with
+// the record's id, its plain value and (for version 2 and up) its candidate; pos ends after the
+// last record. False when a record is cut short by the end of the data.
+template <typename OnRecord>
+bool walkRecords(const uint8_t* bytes, uint64_t size, uint64_t& pos, OnRecord onRecord) {
+    const bool hasCandidate = readU32(bytes + 4) >= kFirstVersionWithCandidate;
+    const uint32_t count = readU32(bytes + 8);
+    pos = kHeaderSize;
+    for (uint32_t record = 0; record < count; ++record) {
+        if (pos >= size) return false;
+        const uint64_t idLength = bytes[pos];
+        const uint64_t idStart = pos + 1;
+        const uint64_t plainAt = idStart + idLength;
+        const uint64_t end = plainAt + 4 + (hasCandidate ? 4 : 0);
+        if (end > size) return false;
+        pos = end;
+        onRecord(bytes + idStart, idLength, bytes + plainAt, hasCandidate);
+    }
+    return true;
+}
+
+bool headerFits(const void* data, intptr_t byteCount) {
+    // A negative count from the host is as unusable as a short one.
+    if (data == nullptr || byteCount < static_cast<intptr_t>(kHeaderSize)) return false;
+    return std::memcmp(data, kMagic, sizeof kMagic) == 0;
+}
+
 }  // namespace
 
 ChunkView Plugin::getChunk() {
@@ -57,40 +84,36 @@ ChunkView Plugin::getChunk() {
     return ChunkView{chunkBuffer.data(), static_cast<uint32_t>(chunkBuffer.size())};
 }
 
+bool chunkIsWhole(const void* data, intptr_t byteCount) {
+    if (!headerFits(data, byteCount)) return false;
+    uint64_t pos = 0;
+    return walkRecords(static_cast<const uint8_t*>(data), static_cast<uint64_t>(byteCount), pos,
+                       [](const uint8_t*, uint64_t, const uint8_t*, bool) {});
+}
+
 int32_t Plugin::setChunk(const void* data, intptr_t byteCount) {
-    // A negative count from the host is as unusable as a short one.
-    if (data == nullptr || byteCount < static_cast<intptr_t>(kHeaderSize)) return 0;
+    if (!headerFits(data, byteCount)) return 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return 0;
     // 64-bit positions: no sum of a position and a field length can wrap on a 32-bit target.
     const uint64_t size = static_cast<uint64_t>(byteCount);
-    const uint32_t chunkVersion = readU32(bytes + 4);
-    const uint32_t count = readU32(bytes + 8);
-    const bool hasCandidate = chunkVersion >= kFirstVersionWithCandidate;
     const uint8_t mask = programLockMask();
 
-    uint64_t pos = kHeaderSize;
-    for (uint32_t record = 0; record < count; ++record) {
-        if (pos >= size) return 0;
-        const uint64_t idLength = bytes[pos];
-        const uint64_t idStart = pos + 1;
-        const uint64_t plainAt = idStart + idLength;
-        const uint64_t end = plainAt + 4 + (hasCandidate ? 4 : 0);
-        if (end > size) return 0;
-        pos = end;
-
-        const int32_t index = indexOfId(params, bytes + idStart, idLength);
-        if (index < 0 || (mask != 0 && isLocked(index, mask))) continue;
+    uint64_t pos = 0;
+    const auto apply = [&](const uint8_t* id, uint64_t idLength, const uint8_t* values,
+                           bool hasCandidate) {
+        const int32_t index = indexOfId(params, id, idLength);
+        if (index < 0 || (mask != 0 && isLocked(index, mask))) return;
 
         const Parameter& p = params[static_cast<std::size_t>(index)];
-        const float plain = readF32(bytes + plainAt);
+        const float plain = readF32(values);
         // A NaN plain value has no usable candidate either: the cell keeps its value, whatever
         // the kind (a switch would otherwise map NaN to off).
-        if (std::isnan(plain)) continue;
-        const float candidate = hasCandidate ? readF32(bytes + plainAt + 4) : 0.0f;
+        if (std::isnan(plain)) return;
+        const float candidate = hasCandidate ? readF32(values + 4) : 0.0f;
         const bool useCandidate = hasCandidate && candidateFits(p, candidate, plain);
         writeCell(index, useCandidate ? candidate : p.toNormalized(plain));
-    }
+    };
+    if (!walkRecords(bytes, size, pos, apply)) return 0;
 
     // The extra block is optional: missing, empty or cut short, it is skipped.
     if (size - pos >= 4) {

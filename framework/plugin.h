@@ -44,6 +44,10 @@ struct ChunkView {
     uint32_t size;
 };
 
+// Whether setChunk would apply these bytes to the end: the header fits and no record is cut
+// short. Reads only; for bindings that must refuse a damaged state without changing anything.
+bool chunkIsWhole(const void* data, intptr_t size);
+
 class Plugin {
 public:
     Plugin();

@@ -13,6 +13,7 @@ valgrind libsndfile1-dev sox binutils
 python3-matplotlib python3-pil
 debootstrap
 dpf-plugins-vst
+lv2-dev lilv-utils sordi liblilv-dev
 locales-all
 "
 

@@ -1,5 +1,6 @@
 // Fuzzes effSetChunk with arbitrary bytes. On Velmorax, whatever was loaded must survive a save
 // and a load bit for bit; on an effect with a program lock, the locked parameter must not move.
+// chunkIsWhole, which the LV2 state checks before it loads, must foretell effSetChunk's answer.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto length = static_cast<intptr_t>(size);
 
     fuzz::Instance loaded(fuzz::Target::Velmorax);
-    setChunk(loaded, data, length);
+    const bool whole = mpc::chunkIsWhole(data, length);
+    if ((setChunk(loaded, data, length) == 1) != whole) std::abort();
     loaded.checkCells();
     void* chunk = nullptr;
     const intptr_t chunkLength = loaded.dispatch(effGetChunk, 0, 0, &chunk);

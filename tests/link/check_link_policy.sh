@@ -2,17 +2,18 @@
 # Checks a built plug-in against the link policy of the deliverables:
 #   - ELF class and machine of the target (armhf also: EABI version 5, hard-float ABI flag);
 #   - NEEDED lists only libc, libm, libdl, libpthread and the dynamic loader;
-#   - VSTPluginMain is the only defined, non-local dynamic symbol;
+#   - the entry (VSTPluginMain unless named) is the only defined, non-local dynamic symbol;
 #   - no C library symbol version newer than GLIBC_2.27, so that systems from Debian 10 and
 #     Ubuntu 18.04 on load the file.
 # Prints the highest GLIBC symbol version the file needs.
-#   check_link_policy.sh FILE ARCH [READELF]      ARCH: x86_64 | armhf | arm64
+#   check_link_policy.sh FILE ARCH [READELF [ENTRY]]      ARCH: x86_64 | armhf | arm64
 # The host's readelf reads every ELF, so cross builds use it too.
 set -eu
 
 file=$1
 arch=$2
 readelf=${3:-readelf}
+entry=${4:-VSTPluginMain}
 problems=0
 
 fail() {
@@ -53,9 +54,9 @@ exported=$("$readelf" --dyn-syms -W "$file" |
     awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" { sub(/@.*/, "", $8); print $8 }' |
     sort -u)
 for symbol in $exported; do
-    [ "$symbol" = VSTPluginMain ] || fail "exports $symbol besides VSTPluginMain"
+    [ "$symbol" = "$entry" ] || fail "exports $symbol besides $entry"
 done
-[ "$exported" = VSTPluginMain ] || fail "VSTPluginMain is not exported"
+[ "$exported" = "$entry" ] || fail "$entry is not exported"
 
 glibc=$("$readelf" -V -W "$file" | grep -o 'GLIBC_[0-9][0-9.]*' | sort -u -V | tail -n 1)
 newest_allowed=GLIBC_2.27

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <random>
 
+#include "allocation_failures.h"
 #include "counting_allocator.h"
 #include "instance_chunk.h"
 #include "reliability_support.h"
@@ -146,10 +147,11 @@ TEST(RealTime, AudioThreadCallsNeitherAllocateNorLock) {
 }
 
 TEST(OutOfMemory, CreationFailingAtEachAllocationGivesNullAndLeaksNothing) {
-    const auto attempt = [](uint64_t failAt, bool& created, bool& threw) {
+    const uint64_t allocations = rely::failEachAllocationInTurn([](uint64_t failAt, bool& created) {
         vhost::Instance instance;
         instance.recordCalls = false;
-        created = threw = false;
+        bool threw = false;
+        created = false;
         rely::beginCounting(failAt);
         try {
             created = instance.open(rely::plugin().entry());
@@ -157,6 +159,7 @@ TEST(OutOfMemory, CreationFailingAtEachAllocationGivesNullAndLeaksNothing) {
             threw = true;
         }
         rely::AllocatorCounts counts = rely::endCounting();
+        EXPECT_FALSE(threw) << "allocation " << failAt << " failed";
         if (created) {
             // Closing is part of the balance of a successful creation.
             rely::beginCounting();
@@ -166,26 +169,8 @@ TEST(OutOfMemory, CreationFailingAtEachAllocationGivesNullAndLeaksNothing) {
             counts.allocations += closing.allocations;
         }
         return counts;
-    };
-
-    // The first exception thrown in the plug-in may set up per-thread data of its runtime for
-    // good; one attempt beforehand keeps that out of the balances below.
-    bool created = false, threw = false;
-    attempt(1, created, threw);
-
-    uint64_t failAt = 1;
-    for (; failAt < 100000; ++failAt) {
-        const rely::AllocatorCounts counts = attempt(failAt, created, threw);
-        EXPECT_FALSE(threw) << "allocation " << failAt << " failed";
-        EXPECT_EQ(counts.live(), 0) << "allocation " << failAt << " failed";
-        if (counts.failedOnPurpose == 0) {
-            EXPECT_TRUE(created) << "no allocation failed, yet no instance";
-            break;
-        }
-        EXPECT_FALSE(created) << "allocation " << failAt << " failed, yet an instance came back";
-        if (testing::Test::HasFailure()) break;
-    }
+    });
     std::printf("[ figures  ] creation succeeded with %llu allocations; each of them failed in "
                 "turn\n",
-                static_cast<unsigned long long>(failAt - 1));
+                static_cast<unsigned long long>(allocations));
 }

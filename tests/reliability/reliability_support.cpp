@@ -79,13 +79,9 @@ void processSlice(vhost::Instance& instance, const Stereo& input, Stereo& output
 
 Stereo render(vhost::Instance& instance, const Stereo& input, const std::vector<int32_t>& blocks) {
     Stereo output(input.frames());
-    size_t pos = 0;
-    for (size_t b = 0; pos < input.frames(); ++b) {
-        const size_t want = static_cast<size_t>(blocks[b % blocks.size()]);
-        const int32_t frames = static_cast<int32_t>(std::min(want, input.frames() - pos));
+    forEachBlock(input.frames(), blocks, [&](size_t, size_t pos, int32_t frames) {
         processSlice(instance, input, output, pos, frames);
-        pos += static_cast<size_t>(frames);
-    }
+    });
     return output;
 }
 

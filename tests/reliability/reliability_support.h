@@ -49,6 +49,19 @@ Stereo musicSignal(size_t frames, double sampleRate, float peak = 0.5f, uint32_t
 // Processes frames [pos, pos + frames) of input into the same frames of output, out of place.
 void processSlice(vhost::Instance& instance, const Stereo& input, Stereo& output, size_t pos,
                   int32_t frames);
+// Calls slice(block, pos, frames) for consecutive blocks covering [0, total), cut to the given
+// sizes in turn (repeating the list); block counts from 0.
+template <typename Slice>
+void forEachBlock(size_t total, const std::vector<int32_t>& blocks, Slice slice) {
+    size_t pos = 0;
+    for (size_t b = 0; pos < total; ++b) {
+        const size_t want = static_cast<size_t>(blocks[b % blocks.size()]);
+        const size_t frames = want < total - pos ? want : total - pos;
+        slice(b, pos, static_cast<int32_t>(frames));
+        pos += frames;
+    }
+}
+
 // Processes input through the instance out of place, cutting it into blocks of the given sizes
 // in turn (repeating the list), and returns the output.
 Stereo render(vhost::Instance& instance, const Stereo& input, const std::vector<int32_t>& blocks);

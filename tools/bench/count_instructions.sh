@@ -1,7 +1,7 @@
 #!/bin/sh
 # Guest instructions per second of audio for the ARM builds, counted under qemu-user.
 #
-#   tools/bench/count_instructions.sh [build-name] [seconds] [sample rate]
+#   tools/bench/count_instructions.sh [build-name] [seconds] [sample rate] [engine|editions]
 #
 # Builds engine_count in build/<build-name>-arm64 and build/<build-name>-armhf (configured with the
 # toolchain files if they do not exist yet) and the counting plug-in in build/<build-name>-tools,
@@ -12,12 +12,16 @@
 # With PROFILE=n in the environment it also counts both runs per function (the profiling plug-in,
 # built beside the counter) and prints the n functions that cost the engine most, per second of
 # audio; code in the C library and libm is counted under "?".
+#
+# With "editions" (at 44100 Hz only), binding_count does the same through the built VST 2.x
+# library (processReplacing) and the LV2 bundle's binary (run), and the two costs are compared.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 name=${1:-count}
 seconds=${2:-10}
 rate=${3:-44100}
+workload=${4:-engine}
 counter_source=${VELMORAX_COUNTER_SOURCE:-$root/../shared/tools/qemu-insncount.c}
 profiler_source=${VELMORAX_PROFILER_SOURCE:-$(dirname "$counter_source")/qemu-insnprofile.c}
 profile=${PROFILE:-0}
@@ -27,8 +31,10 @@ mkdir -p "$tools_dir"
 gcc -O2 -shared -fPIC -o "$tools_dir/insncount.so" "$counter_source"
 [ "$profile" -gt 0 ] && gcc -O2 -shared -fPIC -o "$tools_dir/insnprofile.so" "$profiler_source"
 
-count() {  # count <qemu> <sysroot> <program> <process>
-    "$1" -L "$2" -plugin "$tools_dir/insncount.so" -d plugin "$3" "$seconds" "$4" "$rate" 2>&1 |
+count() {  # count <qemu> <sysroot> <program> <argument>...
+    qemu=$1 sysroot=$2
+    shift 2
+    "$qemu" -L "$sysroot" -plugin "$tools_dir/insncount.so" -d plugin "$@" 2>&1 |
         sed -n 's/^guest instructions: //p'
 }
 
@@ -47,10 +53,28 @@ for arch in arm64 armhf; do
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch.cmake" >/dev/null
     fi
+    if [ "$workload" = editions ]; then
+        ninja -C "$dir" -j4 binding_count >/dev/null
+        program=$dir/tools/bench/binding_count
+        # 128-frame blocks at 44100 Hz: seconds * 44100 / 128, rounded down.
+        audio=$(awk -v s="$seconds" 'BEGIN { printf "%.9f", int(s * 44100 / 128) * 128 / 44100 }')
+        for edition in vst lv2; do
+            idle=$(count "$qemu" "$sysroot" "$program" $edition "$seconds" 0)
+            busy=$(count "$qemu" "$sysroot" "$program" $edition "$seconds" 1)
+            awk -v arch="$arch" -v what="$edition" -v idle="$idle" -v busy="$busy" -v audio="$audio" 'BEGIN {
+                printf "%s %s: %d - %d guest instructions over %.4f s of audio: %.1f M per second\n",
+                       arch, what, busy, idle, audio, (busy - idle) / audio / 1e6
+            }'
+            if [ $edition = vst ]; then cost_vst=$((busy - idle)); else cost_lv2=$((busy - idle)); fi
+        done
+        awk -v vst="$cost_vst" -v lv2="$cost_lv2" -v arch="$arch" \
+            'BEGIN { printf "%s: LV2 run costs %+.3f %% against processReplacing\n", arch, (lv2 - vst) * 100 / vst }'
+        continue
+    fi
     ninja -C "$dir" -j4 engine_count >/dev/null
     program=$dir/tools/bench/engine_count
-    idle=$(count "$qemu" "$sysroot" "$program" 0)
-    busy=$(count "$qemu" "$sysroot" "$program" 1)
+    idle=$(count "$qemu" "$sysroot" "$program" "$seconds" 0 "$rate")
+    busy=$(count "$qemu" "$sysroot" "$program" "$seconds" 1 "$rate")
     # engine_count renders whole blocks (bench::blockFramesAt): seconds * rate / block, rounded down.
     audio=$(awk -v s="$seconds" -v rate="$rate" 'BEGIN {
         factor = int(rate / 48000 + 0.5); if (factor < 1) factor = 1

@@ -1,7 +1,5 @@
 #include "vst_host.h"
 
-#include <dlfcn.h>
-
 namespace vhost {
 
 namespace {
@@ -10,24 +8,18 @@ namespace {
 thread_local Instance* opening = nullptr;
 }  // namespace
 
-Library::Library(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        const char* why = dlerror();
-        error_ = why ? why : "cannot load " + path;
+Library::Library(const std::string& path) : object_(path) {
+    if (!object_.loaded()) {
+        error_ = object_.error();
         return;
     }
-    void* symbol = dlsym(handle_, "VSTPluginMain");
-    if (symbol == nullptr) symbol = dlsym(handle_, "main");  // older plug-ins' entry name
+    void* symbol = object_.symbol("VSTPluginMain");
+    if (symbol == nullptr) symbol = object_.symbol("main");  // older plug-ins' entry name
     if (symbol == nullptr) {
         error_ = path + " has no VSTPluginMain: not a VST 2.x plug-in";
         return;
     }
     main_ = reinterpret_cast<PluginMainProc>(symbol);
-}
-
-Library::~Library() {
-    if (handle_ != nullptr) dlclose(handle_);
 }
 
 Instance::~Instance() { close(); }

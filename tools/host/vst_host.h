@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../framework/vst_abi.h"
+#include "shared_object.h"
 
 namespace vhost {
 
@@ -18,7 +19,6 @@ class Library {
 public:
     // On failure, ok() is false and error() says why.
     explicit Library(const std::string& path);
-    ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
@@ -27,7 +27,7 @@ public:
     PluginMainProc entry() const { return main_; }
 
 private:
-    void* handle_ = nullptr;
+    hostlib::SharedObject object_;
     PluginMainProc main_ = nullptr;
     std::string error_;
 };

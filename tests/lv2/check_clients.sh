@@ -1,0 +1,98 @@
+#!/bin/sh
+# Debian's LV2 clients on the desktop bundle:
+#   validate   lv2_validate and sord_validate accept the bundle's files: no error, no warning;
+#   lv2info    lists the ports in parameter order, with their ranges, and the 17 presets, as the
+#              VST 2.x edition reports them (velmorax_render --list);
+#   lv2apply   renders a file with control values set by symbol, bit for bit as velmorax_render
+#              renders it with the same settings (lv2apply runs one frame at a time);
+#   lv2bench   runs it.
+#   check_clients.sh CHECK LV2_DIR RENDER_TOOL WORK_DIR     (LV2_DIR holds velmorax.lv2)
+set -eu
+
+check=$1
+lv2_dir=$(cd "$2" && pwd)  # lilv takes only absolute paths
+render=$3
+work=$4
+bundle=$lv2_dir/velmorax.lv2
+uri=urn:kavo318:velmorax
+# /usr/lib/lv2 holds the LV2 vocabularies, which give lilv the plug-in classes; nothing else is
+# on the path.
+export LV2_PATH="$lv2_dir:/usr/lib/lv2"
+mkdir -p "$work"
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Every line a validator prints besides its summary and the files it skips is a finding.
+validated() {
+    printf '%s\n' "$1" | grep -v -e '^Found 0 errors' -e '^Skipping file' || true
+}
+
+case "$check" in
+validate)
+    out=$(lv2_validate "$bundle"/*.ttl 2>&1) || fail "lv2_validate: $out"
+    [ -z "$(validated "$out")" ] || fail "lv2_validate: $out"
+    printf '%s\n' "$out" | grep -q '^Found 0 errors' || fail "lv2_validate: $out"
+    schemas=$(find /usr/lib/lv2 -name '*.ttl' ! -name '*.doap.ttl' | sort)
+    # shellcheck disable=SC2086 # one word per file
+    out=$(sord_validate $schemas "$bundle"/*.ttl 2>&1) || fail "sord_validate: $out"
+    [ -z "$(validated "$out")" ] || fail "sord_validate: $out"
+    for file in "$bundle"/*.ttl; do
+        out=$(sordi "$file" 2>&1 >/dev/null) || fail "sordi cannot read $file: $out"
+        [ -z "$out" ] || fail "sordi on $file: $out"
+    done
+    echo "lv2_validate, sord_validate: no errors, no warnings"
+    ;;
+lv2info)
+    lv2info "$uri" >"$work/lv2info.txt" 2>"$work/lv2info.err" || fail "lv2info: $(cat "$work/lv2info.err")"
+    [ ! -s "$work/lv2info.err" ] || fail "lv2info complains: $(cat "$work/lv2info.err")"
+    "$render" --list >"$work/list.txt"
+    # The ids of the VST 2.x listing's parameter table, in order.
+    ids=$(awk '/^Parameters/ { on = 1; getline; next } /^$/ { on = 0 } on { print $1 }' "$work/list.txt")
+    symbols=$(sed -n 's/^\t\tSymbol: *//p' "$work/lv2info.txt")
+    expected=$(printf 'in_1\nin_2\nout_1\nout_2\n%s' "$ids")
+    [ "$symbols" = "$expected" ] || fail "port symbols: $(echo $symbols), expected $(echo $expected)"
+    # Ranges of a log control, a bipolar one and a choice.
+    for port in "filter 150.000000 12000.000000 12000.000000" "out -24.000000 12.000000 0.000000" \
+        "mode 0.000000 1.000000 0.000000"; do
+        set -- $port
+        range=$(awk -v s="$1" '$1 == "Symbol:" { on = $2 == s } on && /Minimum|Maximum|Default/ { printf "%s ", $2 }' \
+            "$work/lv2info.txt")
+        [ "$range" = "$2 $3 $4 " ] || fail "$1: minimum, maximum, default $range, expected $2 $3 $4"
+    done
+    grep -q 'Class: *Pitch Shifter Plugin' "$work/lv2info.txt" || fail "not listed as a pitch shifter"
+    presets=$(awk '/^\tPresets:/ { on = 1; next } on && /^\t   / { sub(/^[\t ]+/, ""); print; next } { on = 0 }' \
+        "$work/lv2info.txt" | sort)
+    programs=$(awk '/^Programs/ { on = 1; getline; next } on { sub(/^ +[0-9]+ +/, ""); sub(/  .*/, ""); print }' \
+        "$work/list.txt" | sort)
+    [ "$(printf '%s\n' "$programs" | wc -l)" -eq 17 ] || fail "the listing has not 17 programs"
+    [ "$presets" = "$programs" ] || fail "presets: $(echo $presets); programs: $(echo $programs)"
+    echo "lv2info: 20 ports in parameter order, 17 presets named as the programs"
+    ;;
+lv2apply)
+    # Two seconds of a plucked interval, different on the two channels.
+    sox -n -r 44100 -c 2 -e floating-point -b 32 "$work/input.wav" synth 2 pluck 110 pluck 165
+    settings="sub1 70 mode 1 filter 2400 up1int 1 out -3 detune 11.5"
+    # shellcheck disable=SC2046 # pairs of words
+    lv2apply -i "$work/input.wav" -o "$work/lv2apply.wav" \
+        $(printf -- '-c %s %s ' $settings) "$uri" || fail "lv2apply failed"
+    "$render" "$work/input.wav" "$work/render.wav" -b 1 --tail 0 \
+        sub1=70 mode=Tight filter=2400 up1int=Fifth out=-3 detune=11.5
+    sox -V1 "$work/lv2apply.wav" -t f32 "$work/lv2apply.f32"
+    sox -V1 "$work/render.wav" -t f32 "$work/render.f32"
+    [ "$(stat -c %s "$work/render.f32")" -eq $((2 * 2 * 44100 * 4)) ] || fail "render gave the wrong length"
+    cmp "$work/lv2apply.f32" "$work/render.f32" || fail "lv2apply's output differs from velmorax_render's"
+    echo "lv2apply: 88200 frames, bit for bit as velmorax_render"
+    ;;
+lv2bench)
+    out=$(lv2bench -b 512 -n 88200 "$uri" 2>&1) || fail "lv2bench: $out"
+    printf '%s\n' "$out" | grep -q "^[0-9.]* $uri\$" || fail "lv2bench: $out"
+    echo "lv2bench: $out"
+    ;;
+*)
+    echo "unknown check: $check"
+    exit 2
+    ;;
+esac

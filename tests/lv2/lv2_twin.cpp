@@ -1,0 +1,79 @@
+#include "lv2_twin.h"
+
+#include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+
+#include <algorithm>
+#include <string>
+
+namespace twin {
+
+const Velmorax& table() {
+    static const Velmorax plugin;
+    return plugin;
+}
+
+float normalizedOf(int32_t index, float plain) {
+    return table().params[static_cast<size_t>(index)].toNormalized(plain);
+}
+
+const lhost::Bundle& bundle() {
+    static const lhost::Bundle loaded(VELMORAX_LV2_BUNDLE_PATH);
+    return loaded;
+}
+
+Lv2Plugin::Lv2Plugin(double sampleRate, bool withUridMap) {
+    for (int32_t i = 0; i < Velmorax::kNumParams; ++i)
+        controls[i] = table().params[static_cast<size_t>(i)].defaultValue;
+    const LV2_Descriptor* descriptor = bundle().find(kUri);
+    if (descriptor == nullptr || !instance.open(descriptor, sampleRate, withUridMap)) return;
+    for (uint32_t i = 0; i < Velmorax::kNumParams; ++i)
+        instance.connect(kFirstControlPort + i, &controls[i]);
+}
+
+LV2_State_Status Lv2Plugin::applyPreset(int32_t program, const std::vector<uint8_t>& chunk) {
+    const std::vector<float>& values = table().programs[static_cast<size_t>(program)].values;
+    std::copy(values.begin(), values.end(), controls);
+    return restoreChunk(chunk);
+}
+
+std::vector<uint8_t> Lv2Plugin::savedChunk() {
+    std::vector<lhost::StateProperty> properties;
+    EXPECT_EQ(instance.save(properties), LV2_STATE_SUCCESS);
+    if (properties.size() != 1) return {};
+    EXPECT_STREQ(instance.urids.unmap(properties[0].type), LV2_ATOM__Chunk);
+    EXPECT_EQ(properties[0].flags, static_cast<uint32_t>(LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE));
+    return properties[0].value;
+}
+
+LV2_State_Status Lv2Plugin::restoreChunk(const std::vector<uint8_t>& chunk) {
+    const uint32_t key = instance.urids.map((std::string(kUri) + "#chunk").c_str());
+    return instance.restore({{key, instance.urids.map(LV2_ATOM__Chunk), 0, chunk}});
+}
+
+void Lv2Plugin::processSlice(const Stereo& input, Stereo& output, size_t pos, uint32_t frames,
+                             bool inPlace) {
+    float* outL = output.left.data() + pos;
+    float* outR = output.right.data() + pos;
+    const float* inL = input.left.data() + pos;
+    const float* inR = input.right.data() + pos;
+    if (inPlace) {
+        std::copy(inL, inL + frames, outL);
+        std::copy(inR, inR + frames, outR);
+    }
+    instance.connect(0, inPlace ? outL : const_cast<float*>(inL));
+    instance.connect(1, inPlace ? outR : const_cast<float*>(inR));
+    instance.connect(2, outL);
+    instance.connect(3, outR);
+    instance.run(frames);
+}
+
+Stereo Lv2Plugin::render(const Stereo& input, const std::vector<int32_t>& blocks, bool inPlace) {
+    Stereo output(input.frames());
+    rely::forEachBlock(input.frames(), blocks, [&](size_t, size_t pos, int32_t frames) {
+        processSlice(input, output, pos, static_cast<uint32_t>(frames), inPlace);
+    });
+    return output;
+}
+
+}  // namespace twin

@@ -1,0 +1,50 @@
+// The LV2 edition beside the VST 2.x edition: the built bundle's binary through our LV2 host,
+// with its ports connected to buffers the tests set, and the engine's own parameter table for
+// what a VST 2.x host would write for the same plain value.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lv2_host.h"
+#include "reliability_support.h"
+#include "velmorax.h"
+
+namespace twin {
+
+using rely::Stereo;
+
+constexpr uint32_t kFirstControlPort = 4;  // after two audio inputs and two outputs
+constexpr const char* kUri = "urn:kavo318:velmorax";
+
+// The parameter table and programs the binaries were built from.
+const Velmorax& table();
+// What setParameter takes for this plain value of parameter index.
+float normalizedOf(int32_t index, float plain);
+
+// The bundle's binary, loaded on first use and kept for the process.
+const lhost::Bundle& bundle();
+
+// One instance of the LV2 edition with every control port connected to `controls`, which start at
+// the parameters' defaults.
+class Lv2Plugin {
+public:
+    explicit Lv2Plugin(double sampleRate, bool withUridMap = true);
+    bool ok() const { return instance.isOpen(); }
+
+    // The preset of program p as a host applies it: its port values and its state.
+    LV2_State_Status applyPreset(int32_t program, const std::vector<uint8_t>& chunk);
+    std::vector<uint8_t> savedChunk();
+    LV2_State_Status restoreChunk(const std::vector<uint8_t>& chunk);
+
+    // Frames [pos, pos + frames) of input into output; in place processes a copy of the input in
+    // the output buffers.
+    void processSlice(const Stereo& input, Stereo& output, size_t pos, uint32_t frames,
+                      bool inPlace);
+    Stereo render(const Stereo& input, const std::vector<int32_t>& blocks, bool inPlace);
+
+    float controls[Velmorax::kNumParams];
+    lhost::Instance instance;
+};
+
+}  // namespace twin

@@ -1,0 +1,74 @@
+#include "editions.h"
+
+#include <cstring>
+
+namespace bench {
+namespace {
+
+constexpr int32_t kVoiceParams[] = {Velmorax::kSub2, Velmorax::kSub1, Velmorax::kUp1,
+                                    Velmorax::kUp2};
+constexpr uint32_t kFirstControlPort = 4;
+
+class VstEdition : public Edition {
+public:
+    bool open(double sampleRate, int32_t blockSize) {
+        instance.recordCalls = false;
+        if (!library.ok() || !instance.open(library.entry())) return false;
+        for (int32_t index : kVoiceParams) instance.setParameter(index, 1.0f);
+        instance.start(sampleRate, blockSize);
+        return true;
+    }
+    void process(float* const in[2], float* const out[2], int32_t frames) override {
+        float* inputs[2] = {in[0], in[1]};
+        float* outputs[2] = {out[0], out[1]};
+        instance.processReplacing(inputs, outputs, frames);
+    }
+
+private:
+    vhost::Library library{VELMORAX_PLUGIN_PATH};
+    vhost::Instance instance;
+};
+
+class Lv2Edition : public Edition {
+public:
+    bool open(double sampleRate) {
+        const LV2_Descriptor* descriptor = bundle.find("urn:kavo318:velmorax");
+        if (descriptor == nullptr || !instance.open(descriptor, sampleRate)) return false;
+        const Velmorax table;
+        for (int32_t i = 0; i < Velmorax::kNumParams; ++i) {
+            controls[i] = table.params[static_cast<size_t>(i)].defaultValue;
+            instance.connect(kFirstControlPort + static_cast<uint32_t>(i), &controls[i]);
+        }
+        for (int32_t index : kVoiceParams) controls[index] = 100.0f;
+        instance.activate();
+        return true;
+    }
+    // A host connects its buffers before each run, as lilv-based hosts do.
+    void process(float* const in[2], float* const out[2], int32_t frames) override {
+        for (uint32_t c = 0; c < 2; ++c) {
+            instance.connect(c, in[c]);
+            instance.connect(2 + c, out[c]);
+        }
+        instance.run(static_cast<uint32_t>(frames));
+    }
+
+private:
+    lhost::Bundle bundle{VELMORAX_LV2_BUNDLE_PATH};
+    lhost::Instance instance;
+    float controls[Velmorax::kNumParams] = {};
+};
+
+}  // namespace
+
+std::unique_ptr<Edition> openEdition(const char* name, double sampleRate, int32_t blockSize) {
+    if (std::strcmp(name, "vst") == 0) {
+        auto edition = std::make_unique<VstEdition>();
+        if (edition->open(sampleRate, blockSize)) return edition;
+    } else if (std::strcmp(name, "lv2") == 0) {
+        auto edition = std::make_unique<Lv2Edition>();
+        if (edition->open(sampleRate)) return edition;
+    }
+    return nullptr;
+}
+
+}  // namespace bench
