@@ -21,8 +21,8 @@ int32_t blockFramesAt(double sampleRate) {
 
 std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t blockFrames) {
     auto engine = std::make_unique<Velmorax>();
-    engine->hostSampleRate = sampleRate;
-    engine->maxBlockSize = blockFrames;
+    engine->setHostSampleRate(sampleRate);
+    engine->setMaxBlockSize(blockFrames);
     if (setting == Setting::Classic3Oct) engine->selectProgram(4);
     if (setting == Setting::AllVoicesFull) {
         for (int32_t p : {Velmorax::kSub2, Velmorax::kSub1, Velmorax::kUp1, Velmorax::kUp2}) {
