@@ -139,9 +139,10 @@ void Plugin::processBlock(float** inputs, float** outputs, int32_t numFrames) {
 }
 
 void vstProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
-    if (sampleFrames < 1 || effect == nullptr || effect->object == nullptr) return;
+    Plugin* plugin = pluginOf(effect);
+    if (sampleFrames < 1 || plugin == nullptr) return;
     try {
-        static_cast<Plugin*>(effect->object)->processBlock(inputs, outputs, sampleFrames);
+        plugin->processBlock(inputs, outputs, sampleFrames);
     } catch (...) {
         // The block is lost; the host must never see an exception.
     }
