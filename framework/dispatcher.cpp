@@ -220,10 +220,6 @@ intptr_t dispatch(AEffect* effect, Plugin& plugin, int32_t opcode, int32_t index
     }
 }
 
-Plugin* pluginOf(const AEffect* effect) {
-    return effect == nullptr ? nullptr : static_cast<Plugin*>(effect->object);
-}
-
 }  // namespace
 
 void copyString(char* dest, const char* source, std::size_t limit) {
@@ -232,6 +228,10 @@ void copyString(char* dest, const char* source, std::size_t limit) {
     if (source != nullptr)
         for (; n < limit && source[n] != '\0'; ++n) dest[n] = source[n];
     dest[n] = '\0';
+}
+
+Plugin* pluginOf(const AEffect* effect) {
+    return effect == nullptr ? nullptr : static_cast<Plugin*>(effect->object);
 }
 
 intptr_t vstDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,

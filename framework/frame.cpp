@@ -78,11 +78,13 @@ void scaleOutputs(float* const* outputs, int32_t numOutputs, int32_t numFrames, 
     }
 }
 
-void sendOutputEvents(Plugin& plugin) {
-    const int32_t count = plugin.outputEventCount;
+}  // namespace
+
+void Plugin::sendOutputEvents() {
+    const int32_t count = outputEventCount;
     for (int32_t i = 0; i < count; ++i) {
-        const MidiEvent& event = plugin.outputEvents[i];
-        VstMidiEvent& record = plugin.sendMidiEvents[i];
+        const MidiEvent& event = outputEvents[i];
+        VstMidiEvent& record = sendMidiEvents[i];
         record = VstMidiEvent{};
         record.type = kVstMidiType;
         record.byteSize = static_cast<int32_t>(sizeof(VstMidiEvent));
@@ -90,16 +92,14 @@ void sendOutputEvents(Plugin& plugin) {
         record.midiData[0] = static_cast<char>(event.status);
         record.midiData[1] = static_cast<char>(event.data1);
         record.midiData[2] = static_cast<char>(event.data2);
-        plugin.sendEventPointers[i] = reinterpret_cast<VstEvent*>(&record);
-        plugin.sendEventList.events[i] = plugin.sendEventPointers[i];
+        sendEventPointers[i] = reinterpret_cast<VstEvent*>(&record);
+        sendEventList.events[i] = sendEventPointers[i];
     }
-    plugin.sendEventList.numEvents = count;
-    plugin.sendEventList.reserved = 0;
-    plugin.callHost(audioMasterProcessEvents, 0, 0, &plugin.sendEventList, 0.0f);
-    plugin.outputEventCount = 0;
+    sendEventList.numEvents = count;
+    sendEventList.reserved = 0;
+    callHost(audioMasterProcessEvents, 0, 0, &sendEventList, 0.0f);
+    outputEventCount = 0;
 }
-
-}  // namespace
 
 void Plugin::processBlock(float** inputs, float** outputs, int32_t numFrames) {
     const FlushToZeroScope flushDenormals;
@@ -135,13 +135,14 @@ void Plugin::processBlock(float** inputs, float** outputs, int32_t numFrames) {
     inputEventCount = 0;
 
     if (outputEventCount > 0 && audioMaster != nullptr && effect != nullptr && sendsMidi)
-        sendOutputEvents(*this);
+        sendOutputEvents();
 }
 
 void vstProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
-    if (sampleFrames < 1 || effect == nullptr || effect->object == nullptr) return;
+    Plugin* plugin = pluginOf(effect);
+    if (sampleFrames < 1 || plugin == nullptr) return;
     try {
-        static_cast<Plugin*>(effect->object)->processBlock(inputs, outputs, sampleFrames);
+        plugin->processBlock(inputs, outputs, sampleFrames);
     } catch (...) {
         // The block is lost; the host must never see an exception.
     }

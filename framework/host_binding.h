@@ -13,6 +13,9 @@ void vstSetParameter(AEffect* effect, int32_t index, float value);
 float vstGetParameter(AEffect* effect, int32_t index);
 void vstProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
 
+// The instance behind an effect record; null for a null record or one without its object.
+Plugin* pluginOf(const AEffect* effect);
+
 using PluginFactory = Plugin* (*)();
 
 // Asks the host for its version, constructs the effect through make, and returns its filled

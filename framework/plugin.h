@@ -3,8 +3,10 @@
 // binding (entry, dispatcher, frame) works on it, and an effect fills its identity and replaces
 // the engine slots.
 //
-// Members are public: the host binding's free functions, the framework's own operations and the
-// tests read them directly. An effect writes the identity members in its constructor only.
+// The effect-facing members are public: an effect writes the identity members in its constructor
+// only, and reads the parameters, programs and event queues. The state the framework keeps for
+// the host (the prepared and reset flags, the chunk, descriptor and send buffers) is private to
+// the framework's operations.
 #pragma once
 
 #include <atomic>
@@ -48,6 +50,9 @@ struct ChunkView {
 // short. Reads only; for bindings that must refuse a damaged state without changing anything.
 bool chunkIsWhole(const void* data, intptr_t size);
 
+// The framework's own tests reach the private state through this (tests/support).
+struct PluginInternals;
+
 class Plugin {
 public:
     Plugin();
@@ -79,59 +84,76 @@ public:
     // text of the parameter. May allocate.
     virtual bool formatParameterValue(int32_t index, std::string& text, float plainValue);
 
-    // --- Lifecycle (Parameters, programs, frame, state: see the matching .cpp files) -------------
-    // Called by the binding when the host switches processing on (dispatcher thread).
+    // --- Operations (see the matching .cpp files) ------------------------------------------------
+    // Each says who calls it and on which thread; none of them throws into the host.
+
+    // A binding, when the host switches processing on (dispatcher thread).
     void resume();
-    // Called by the binding when the host announces a rate or a largest block (dispatcher
-    // thread); the next resume or block prepares the engine again.
+    // A binding, when the host announces a rate or a largest block (dispatcher thread); the next
+    // resume or block prepares the engine again.
     void setHostSampleRate(double sampleRate);
     void setMaxBlockSize(int32_t frames);
 
-    // Parameters and the value store.
+    // The effect's constructor: declares a parameter and its value cell. Allocates.
     int32_t addParameter(const Parameter& p);
+    // Any thread; real-time safe.
     int32_t numParams() const { return static_cast<int32_t>(params.size()); }
+    // Any thread, the audio thread included; real-time safe.
     float plainValue(int32_t index) const;
     float cellValue(int32_t index) const;
-    // The one way a cell changes: NaN is refused, anything else clamped to 0..1, stored, and
-    // parameterChanged is told. Returns false when the value was refused.
+    // The one way a cell changes, on whichever thread the host writes from: NaN is refused,
+    // anything else clamped to 0..1, stored, and parameterChanged is told. Returns false when the
+    // value was refused.
     bool writeCell(int32_t index, float normalized);
+    // The host's parameter entries and the tools (any thread): the write rule on a normalised
+    // or a plain value.
     void setParameterNormalized(int32_t index, float normalized);
     void setParameterPlain(int32_t index, float plain);
+    // The dispatcher (dispatcher thread): the parameter's display text. Allocates.
     std::string displayText(int32_t index);
 
-    // Programs.
+    // The effect's constructor: declares a factory program. Allocates.
     void addProgram(const char* programName, const ParamSetting* settings, int32_t count);
+    // The dispatcher (dispatcher thread): loads a program through the write rule, tells the host
+    // what changed and requests a reset.
     void selectProgram(int32_t index);
     int32_t numPrograms() const { return static_cast<int32_t>(programs.size()); }
-    // Name of the current program; "Default" without programs, empty when out of range.
+    // The dispatcher: name of the current program; "Default" without programs, empty when out of
+    // range.
     std::string currentProgramName() const;
-    // Name of program index, or false for an invalid index.
+    // The dispatcher: name of program index, or false for an invalid index.
     bool programName(int32_t index, std::string& out) const;
+    // Program selection (dispatcher thread): which lock switches are on.
     uint8_t programLockMask() const;
     bool isLocked(int32_t index, uint8_t mask) const;
 
-    // Block-processing frame (audio thread).
+    // A binding's process entry (audio thread): one block through the frame. Real-time safe.
     void processBlock(float** inputs, float** outputs, int32_t numFrames);
 
-    // MIDI intake and MPE exchange.
+    // The dispatcher's effProcessEvents (audio thread): queues the block's MIDI events.
     void queueInputEvents(const VstEvents* events);
+    // The dispatcher's 'MPEs' request (dispatcher thread): reads or writes the MPE record.
     int32_t exchangeMpeSettings(int32_t operation, void* record);
     MpeSettings readMpeSettings() const;
     void writeMpeSettings(const MpeSettings& settings);
+    // MPE settings and their lock switch (dispatcher thread): writes a plain value and tells the
+    // host, when it changed.
     void automateParameter(int32_t index, float plain);
 
-    // State chunk.
+    // The dispatcher and the LV2 state (dispatcher thread): the state chunk. Allocates.
     ChunkView getChunk();
     int32_t setChunk(const void* data, intptr_t size);
 
-    // Descriptor and bulk exchange ('MPcs').
+    // The dispatcher's 'MPcs' request (dispatcher thread): descriptor and bulk exchange.
     intptr_t extendedRequest(int32_t selector, void* ptr);
+    // Builds the descriptor JSON into the plug-in's own text. Allocates.
     void writeDescriptor();
 
-    // Host callback, skipped while the callback or the effect record is unknown.
+    // Any framework operation: the host callback, skipped while the callback or the effect
+    // record is unknown (as under the LV2 binding).
     intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
-    // --- Members, in declaration order ------------------------------------------------------------
+    // --- Members, in declaration order ---------------------------------------------------------
     AEffect* effect = nullptr;
     audioMasterCallback audioMaster = nullptr;
     const char* name = "";
@@ -158,16 +180,28 @@ public:
     int32_t currentProgram = 0;
     double hostSampleRate = 44100.0;
     int32_t maxBlockSize = 128;
+
+private:
+    friend struct PluginInternals;
+    // The effect's queue goes to the host after the block (audio thread).
+    void sendOutputEvents();
+
     bool prepared = false;
     std::atomic<bool> resetPending{false};
     std::vector<uint8_t> chunkBuffer;
     std::string descriptorText;
+
+public:
     MidiEvent inputEvents[kMaxEvents] = {};
     int32_t inputEventCount = 0;
     MidiEvent outputEvents[kMaxEvents] = {};
+
+private:
     VstMidiEvent sendMidiEvents[kMaxEvents];
     VstEvent* sendEventPointers[kMaxEvents];
     SendEventList sendEventList;
+
+public:
     int32_t outputEventCount = 0;
 };
 

@@ -27,7 +27,7 @@ Instance* bind(PluginFactory make, const char* uri, double sampleRate, const LV2
     auto instance = std::make_unique<Instance>();
     instance->plugin.reset(make());
     Plugin& plugin = *instance->plugin;
-    plugin.hostSampleRate = sampleRate;
+    plugin.setHostSampleRate(sampleRate);
     instance->inputs.assign(static_cast<size_t>(plugin.numInputs), nullptr);
     instance->outputs.assign(static_cast<size_t>(plugin.numOutputs), nullptr);
     instance->controls.assign(static_cast<size_t>(plugin.numParams()), nullptr);

@@ -11,7 +11,6 @@ using testfx::bitsOf;
 
 namespace {
 double scaleFactor = 1.0;
-constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
 double iterationScale() { return scaleFactor; }
@@ -41,30 +40,6 @@ Stereo head(const Stereo& audio, size_t frames) {
     Stereo out(std::min(frames, audio.frames()));
     std::copy_n(audio.left.begin(), out.frames(), out.left.begin());
     std::copy_n(audio.right.begin(), out.frames(), out.right.begin());
-    return out;
-}
-
-Stereo musicSignal(size_t frames, double sampleRate, float peak, uint32_t variant) {
-    Stereo out(frames);
-    const double base = 110.0 * (1.0 + 0.25 * (variant % 4));
-    uint32_t noise = 0x9E3779B9u ^ variant;
-    double phase[3] = {0.0, 0.0, 0.0};
-    for (size_t i = 0; i < frames; ++i) {
-        // A slow glide keeps the splice search from locking onto one period.
-        const double t = static_cast<double>(i) / sampleRate;
-        const double f = base * (1.0 + 0.3 * std::sin(kTwoPi * 0.7 * t));
-        const double partials[3] = {f, 2.01 * f, 3.5 * f};
-        double sum = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            phase[k] += kTwoPi * partials[k] / sampleRate;
-            sum += std::sin(phase[k]) / (k + 1);
-        }
-        noise = noise * 1664525u + 1013904223u;
-        const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
-        const float mono = static_cast<float>((sum / 1.9 + hiss) * peak);
-        out.left[i] = mono;
-        out.right[i] = static_cast<float>(mono * 0.8 + std::sin(phase[1] * 0.5) * 0.1 * peak);
-    }
     return out;
 }
 

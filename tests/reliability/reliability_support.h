@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "signals.h"
 #include "vst_host.h"
 
 namespace rely {
@@ -33,18 +34,12 @@ std::unique_ptr<vhost::Instance> openInstance();
 // A new instance after the usual start at the given rate and announced block size.
 std::unique_ptr<vhost::Instance> startedInstance(double sampleRate, int32_t blockSize);
 
-struct Stereo {
-    std::vector<float> left, right;
-    explicit Stereo(size_t frames = 0) : left(frames), right(frames) {}
-    size_t frames() const { return left.size(); }
-};
+using signals::Stereo;
 
 // The first `frames` frames (all of them when there are fewer).
 Stereo head(const Stereo& audio, size_t frames);
 
-// A deterministic programme signal (a few partials moving in pitch, and a little noise) with a
-// peak of about `peak`; `variant` picks another one of the same kind.
-Stereo musicSignal(size_t frames, double sampleRate, float peak = 0.5f, uint32_t variant = 0);
+using signals::musicSignal;
 
 // Processes frames [pos, pos + frames) of input into the same frames of output, out of place.
 void processSlice(vhost::Instance& instance, const Stereo& input, Stereo& output, size_t pos,

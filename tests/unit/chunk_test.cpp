@@ -10,6 +10,7 @@
 #include "chunk_builder.h"
 #include "float_bits.h"
 #include "test_plugins.h"
+#include "plugin_internals.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(ChunkRead, Version0And1LoadPlainValues) {
         EXPECT_EQ(plugin.cellValue(0), 0.25f);
         EXPECT_EQ(plugin.cellValue(1), plugin.params[1].toNormalized(900.0f));
         EXPECT_EQ(plugin.cellValue(5), 1.0f);
-        EXPECT_TRUE(plugin.resetPending.load());
+        EXPECT_TRUE(mpc::PluginInternals::resetPending(plugin).load());
     }
 }
 
@@ -237,7 +238,7 @@ TEST(ChunkRead, RecordCutShortStopsWithEarlierRecordsApplied) {
         EXPECT_EQ(plugin.cellValue(2), curveBefore);
         EXPECT_EQ(plugin.cellValue(4), 0.0f);
         EXPECT_TRUE(plugin.loadedExtra.empty());
-        EXPECT_FALSE(plugin.resetPending.load());
+        EXPECT_FALSE(mpc::PluginInternals::resetPending(plugin).load());
     }
 }
 
@@ -261,7 +262,7 @@ TEST(ChunkRead, RefusedChunksChangeNothing) {
         EXPECT_EQ(plugin.setChunk(c.data, c.size), 0) << c.why;
         EXPECT_EQ(plugin.cellValue(0), 1.0f) << c.why;
         EXPECT_TRUE(plugin.changes.empty()) << c.why;
-        EXPECT_FALSE(plugin.resetPending.load()) << c.why;
+        EXPECT_FALSE(mpc::PluginInternals::resetPending(plugin).load()) << c.why;
     }
 }
 
@@ -284,7 +285,7 @@ TEST(ChunkRead, ExtraBlockIsDeliveredOnlyWhole) {
         RecordingPlugin plugin;
         const std::vector<uint8_t> chunk = ChunkBuilder().header(2, 0).raw(c.tail).bytes;
         EXPECT_EQ(load(plugin, chunk), 1) << c.why;
-        EXPECT_TRUE(plugin.resetPending.load()) << c.why;
+        EXPECT_TRUE(mpc::PluginInternals::resetPending(plugin).load()) << c.why;
         ASSERT_EQ(plugin.loadedExtra.size(), c.delivered ? 1u : 0u) << c.why;
         if (c.delivered) {
             const std::vector<uint8_t> expected(c.tail.begin() + 4, c.tail.begin() + 4 + c.tail[0]);

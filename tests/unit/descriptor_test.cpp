@@ -9,6 +9,7 @@
 #include "comma_locale.h"
 #include "json_text.h"
 #include "test_plugins.h"
+#include "plugin_internals.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(BulkValues, SetWritesEveryParameterWithoutTellingTheHost) {
     EXPECT_EQ(plugin.plainValue(1), 0.0f);
     EXPECT_EQ(plugin.plainValue(2), 0.0f);
     EXPECT_EQ(plugin.changes.size(), 3u);
-    EXPECT_TRUE(plugin.resetPending.load());
+    EXPECT_TRUE(mpc::PluginInternals::resetPending(plugin).load());
     EXPECT_TRUE(host.calls.empty());
 }
 
@@ -177,7 +178,7 @@ TEST(BulkValues, SetWithWrongCountChangesNothing) {
         std::memcpy(bytes, &count, sizeof count);
         EXPECT_EQ(plugin.extendedRequest(kSetPlain, bytes), 0) << count;
         EXPECT_TRUE(plugin.changes.empty()) << count;
-        EXPECT_FALSE(plugin.resetPending.load()) << count;
+        EXPECT_FALSE(mpc::PluginInternals::resetPending(plugin).load()) << count;
     }
 }
 
@@ -210,7 +211,7 @@ TEST(ExtendedRequest, NullPointerOrUnknownSelectorIsRefused) {
         EXPECT_EQ(plugin.extendedRequest(selector, nullptr), 0) << selector;
     float room[8] = {};
     for (int32_t selector : {0, 4, -1, 0x7FFFFFFF}) EXPECT_EQ(plugin.extendedRequest(selector, room), 0);
-    EXPECT_TRUE(plugin.descriptorText.empty());
+    EXPECT_TRUE(mpc::PluginInternals::descriptorText(plugin).empty());
     EXPECT_TRUE(plugin.changes.empty());
 }
 

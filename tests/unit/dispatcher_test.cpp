@@ -13,6 +13,7 @@
 #include "host_binding.h"
 #include "probe_plugin.h"
 #include "text_to_value_cases.h"
+#include "plugin_internals.h"
 
 namespace {
 
@@ -445,10 +446,10 @@ TEST_F(Dispatcher, SampleRateAndBlockSizeAreStoredUncheckedAndUnprepare) {
 
     const float inf = std::numeric_limits<float>::infinity();
     for (float rate : {48000.0f, 0.0f, inf}) {
-        fx->prepared = true;
+        mpc::PluginInternals::prepared(*fx) = true;
         EXPECT_EQ(host.dispatch(effSetSampleRate, 0, 0, nullptr, rate), 0);
         EXPECT_EQ(fx->hostSampleRate, static_cast<double>(rate));
-        EXPECT_FALSE(fx->prepared);
+        EXPECT_FALSE(mpc::PluginInternals::prepared(*fx));
     }
     const intptr_t wide = sizeof(intptr_t) == 8 ? static_cast<intptr_t>((int64_t{1} << 32) + 64) : 64;
     const struct {
@@ -456,10 +457,10 @@ TEST_F(Dispatcher, SampleRateAndBlockSizeAreStoredUncheckedAndUnprepare) {
         int32_t stored;
     } sizes[] = {{512, 512}, {0, 0}, {-7, -7}, {wide, 64}};
     for (const auto& s : sizes) {
-        fx->prepared = true;
+        mpc::PluginInternals::prepared(*fx) = true;
         EXPECT_EQ(host.dispatch(effSetBlockSize, 0, s.value), 0);
         EXPECT_EQ(fx->maxBlockSize, s.stored);
-        EXPECT_FALSE(fx->prepared);
+        EXPECT_FALSE(mpc::PluginInternals::prepared(*fx));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "host_binding.h"
 #include "probe_plugin.h"
+#include "plugin_internals.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(Frame, PreparesLazilyWithTheStoredBlockSizeThenRaisesIt) {
     EXPECT_EQ(fx->prepares[0].sampleRate, 44100.0);
     EXPECT_EQ(fx->prepares[0].maxBlockSize, 128);  // raised only after prepare
     EXPECT_EQ(fx->maxBlockSize, 256);
-    EXPECT_TRUE(fx->prepared);
+    EXPECT_TRUE(mpc::PluginInternals::prepared(*fx));
 
     block(64);  // prepared: no second prepare, and a shorter block lowers nothing
     EXPECT_EQ(fx->prepares.size(), 1u);
@@ -110,7 +111,7 @@ TEST_F(Frame, BlockSizeNotAboveZeroPreparesWithTheFrameCount) {
 TEST_F(Frame, FailedPrepareStopsTheBlockAndIsRetried) {
     fx->throwInPrepare = true;
     block(32);  // the entry swallows the exception
-    EXPECT_FALSE(fx->prepared);
+    EXPECT_FALSE(mpc::PluginInternals::prepared(*fx));
     EXPECT_EQ(fx->slots, (std::vector<std::string>{"prepare"}));
     EXPECT_EQ(fx->maxBlockSize, 128);
     fx->throwInPrepare = false;
@@ -119,12 +120,12 @@ TEST_F(Frame, FailedPrepareStopsTheBlockAndIsRetried) {
 }
 
 TEST_F(Frame, TwoResetRequestsResetOnceAfterPrepare) {
-    fx->resetPending.store(true);
-    fx->resetPending.store(true);
+    mpc::PluginInternals::resetPending(*fx).store(true);
+    mpc::PluginInternals::resetPending(*fx).store(true);
     block(16);
     block(16);
     EXPECT_EQ(fx->slots, (std::vector<std::string>{"prepare", "reset", "process", "process"}));
-    EXPECT_FALSE(fx->resetPending.load());
+    EXPECT_FALSE(mpc::PluginInternals::resetPending(*fx).load());
 }
 
 TEST_F(Frame, EventsAreSortedStablyClampedAndDeliveredOnce) {

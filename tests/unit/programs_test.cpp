@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "probe_plugin.h"
+#include "plugin_internals.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(Programs, WithoutProgramsTheHostSeesOneCalledDefault) {
     for (intptr_t p : {intptr_t{0}, intptr_t{1}, intptr_t{-1}}) {
         host.dispatch(effSetProgram, 0, p);
         EXPECT_TRUE(host.calls.empty()) << "program " << p;
-        EXPECT_FALSE(fx->resetPending.load());
+        EXPECT_FALSE(mpc::PluginInternals::resetPending(*fx).load());
         EXPECT_TRUE(fx->changes.empty());
     }
 }
@@ -71,7 +72,7 @@ TEST_F(Programs, WithoutProgramsTheHostSeesOneCalledDefault) {
 TEST_F(Programs, AnOutOfRangeProgramChangesNothing) {
     openThree();
     host.dispatch(effSetProgram, 0, 1);
-    fx->resetPending.store(false);
+    mpc::PluginInternals::resetPending(*fx).store(false);
     host.calls.clear();
     fx->changes.clear();
     // The low 32 bits of 2^32 + 5 are 5: still out of range (only where value is 64 bits wide).
@@ -80,7 +81,7 @@ TEST_F(Programs, AnOutOfRangeProgramChangesNothing) {
         host.dispatch(effSetProgram, 0, p);
         EXPECT_EQ(host.dispatch(effGetProgram), 1) << "program " << p;
         EXPECT_TRUE(host.calls.empty()) << "program " << p;
-        EXPECT_FALSE(fx->resetPending.load()) << "program " << p;
+        EXPECT_FALSE(mpc::PluginInternals::resetPending(*fx).load()) << "program " << p;
         EXPECT_TRUE(fx->changes.empty()) << "program " << p;
     }
     EXPECT_EQ(programName(), "Some");
@@ -111,15 +112,15 @@ TEST_F(Programs, SelectionReportsOnlyChangedCellsThenRequestsResetAndDisplayUpda
     ASSERT_EQ(callsOf(audioMasterUpdateDisplay).size(), 1u);
     EXPECT_EQ(host.calls.back().opcode, audioMasterUpdateDisplay) << "display update comes last";
     EXPECT_EQ(host.calls.back().opt, 0.0f);
-    EXPECT_TRUE(fx->resetPending.load());
+    EXPECT_TRUE(mpc::PluginInternals::resetPending(*fx).load());
 
     // The same program again: nothing changes, but reset and display update are requested again.
-    fx->resetPending.store(false);
+    mpc::PluginInternals::resetPending(*fx).store(false);
     host.calls.clear();
     host.dispatch(effSetProgram, 0, 1);
     EXPECT_TRUE(callsOf(audioMasterAutomate).empty());
     EXPECT_EQ(callsOf(audioMasterUpdateDisplay).size(), 1u);
-    EXPECT_TRUE(fx->resetPending.load());
+    EXPECT_TRUE(mpc::PluginInternals::resetPending(*fx).load());
 }
 
 TEST_F(Programs, ValuesTravelThroughTheParameterMapping) {
@@ -155,7 +156,7 @@ TEST_F(Programs, WithoutCallbackSelectionStillLoads) {
         false);
     host.dispatch(effSetProgram, 0, 0);
     EXPECT_EQ(fx->plainValue(0), 8.0f);
-    EXPECT_TRUE(fx->resetPending.load());
+    EXPECT_TRUE(mpc::PluginInternals::resetPending(*fx).load());
     EXPECT_TRUE(host.calls.empty());
 }
 

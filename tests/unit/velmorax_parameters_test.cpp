@@ -6,6 +6,7 @@
 
 #include "float_bits.h"
 #include "velmorax.h"
+#include "plugin_internals.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(VelmoraxParameters, Identity) {
     EXPECT_EQ(fx.tailSize, 4096);
     EXPECT_EQ(fx.hostSampleRate, 44100.0);
     EXPECT_EQ(fx.maxBlockSize, 128);
-    EXPECT_FALSE(fx.prepared);
+    EXPECT_FALSE(mpc::PluginInternals::prepared(fx));
     EXPECT_EQ(fx.currentProgram, 0);
 }
 

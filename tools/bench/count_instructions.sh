@@ -1,10 +1,10 @@
 #!/bin/sh
 # Guest instructions per second of audio for the ARM builds, counted under qemu-user.
 #
-#   tools/bench/count_instructions.sh [build-name] [seconds] [sample rate] [engine|editions]
+#   tools/bench/count_instructions.sh [seconds] [sample rate] [engine|editions]
 #
-# Builds engine_count in build/<build-name>-arm64 and build/<build-name>-armhf (configured with the
-# toolchain files if they do not exist yet) and the counting plug-in in build/<build-name>-tools,
+# Builds engine_count in the normal ARM build trees (build/arm64 and build/armhf, through
+# tools/build-tree.sh; TREE_PREFIX as there) and the counting plug-in in build/count-tools,
 # then runs each build twice: rendering <seconds> of audio with all four voices at full level, and
 # doing everything but the processing. The difference, per second of audio, is the engine's cost.
 # The rate (44100 by default) also sets the block: 128 frames per whole multiple of 48 kHz.
@@ -18,14 +18,13 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-name=${1:-count}
-seconds=${2:-10}
-rate=${3:-44100}
-workload=${4:-engine}
+seconds=${1:-10}
+rate=${2:-44100}
+workload=${3:-engine}
 counter_source=${VELMORAX_COUNTER_SOURCE:-$root/../shared/tools/qemu-insncount.c}
 profiler_source=${VELMORAX_PROFILER_SOURCE:-$(dirname "$counter_source")/qemu-insnprofile.c}
 profile=${PROFILE:-0}
-tools_dir=$root/build/$name-tools
+tools_dir=$root/build/${TREE_PREFIX-}count-tools
 
 mkdir -p "$tools_dir"
 gcc -O2 -shared -fPIC -o "$tools_dir/insncount.so" "$counter_source"
@@ -49,12 +48,9 @@ for arch in arm64 armhf; do
         arm64) qemu=qemu-aarch64 sysroot=/usr/aarch64-linux-gnu ;;
         armhf) qemu=qemu-arm sysroot=/usr/arm-linux-gnueabihf ;;
     esac
-    dir=$root/build/$name-$arch
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arch.cmake" >/dev/null
-    fi
+    dir=$root/build/${TREE_PREFIX-}$arch
     if [ "$workload" = editions ]; then
-        ninja -C "$dir" -j4 binding_count >/dev/null
+        "$root/tools/build-tree.sh" "$arch" binding_count >/dev/null
         program=$dir/tools/bench/binding_count
         # 128-frame blocks at 44100 Hz: seconds * 44100 / 128, rounded down.
         audio=$(awk -v s="$seconds" 'BEGIN { printf "%.9f", int(s * 44100 / 128) * 128 / 44100 }')
@@ -71,7 +67,7 @@ for arch in arm64 armhf; do
             'BEGIN { printf "%s: LV2 run costs %+.3f %% against processReplacing\n", arch, (lv2 - vst) * 100 / vst }'
         continue
     fi
-    ninja -C "$dir" -j4 engine_count >/dev/null
+    "$root/tools/build-tree.sh" "$arch" engine_count >/dev/null
     program=$dir/tools/bench/engine_count
     idle=$(count "$qemu" "$sysroot" "$program" "$seconds" 0 "$rate")
     busy=$(count "$qemu" "$sysroot" "$program" "$seconds" 1 "$rate")

@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "signals.h"
 #include "velmorax.h"
 
 namespace bench {
+
+using signals::TestSignal;
 
 enum class Setting {
     Defaults,       // a fresh instance
@@ -28,20 +31,6 @@ constexpr int32_t kMaxBlockFrames = 512;
 int32_t blockFramesAt(double sampleRate);
 
 std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t blockFrames = kBlockFrames);
-
-// A bass line under a three-note chord with a little noise, new notes every half second, so the
-// voices splice on changing material. Deterministic: the same frames on every run.
-class TestSignal {
-public:
-    explicit TestSignal(double sampleRate) : sampleRate(sampleRate) {}
-    void render(float* left, float* right, int32_t frames);
-
-private:
-    double sampleRate;
-    int64_t frame = 0;
-    double phases[4] = {};
-    uint32_t noiseState = 12345u;
-};
 
 // Stereo blocks of the test signal through processBlock. The signal is made once, up front (six
 // seconds, its whole cycle of notes, then repeated), so that timing it costs nothing per block.

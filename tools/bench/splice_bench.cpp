@@ -1,6 +1,6 @@
 // Benchmarks of the engine on the build machine (not part of the test run):
 //  - one findSplice per engine voice ratio and mode, beside the plain masked loop over the same
-//    offsets (tests/support/plain_splice_search), with the speed-up printed at the end, and at
+//    offsets (tools/reference/plain_splice_search), with the speed-up printed at the end, and at
 //    the voice scales of the higher rates;
 //  - CPU time per second of stereo audio for a few settings at 44.1, 48, 96 and 192 kHz, with the
 //    higher rates' figures against the 48 kHz one printed at the end;
