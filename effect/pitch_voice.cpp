@@ -42,12 +42,12 @@ constexpr int32_t kMinCount = 64;
 constexpr int32_t kStep = 2;
 constexpr float kLagPenalty = -0.02f;  // score lost at the ends of the range
 
-// Products per sum held in the search's scratch at once. Every search the engine can trigger
-// compares at most 200 products (a window of 400 at scale 1), so one run holds them; longer
-// windows go in runs of this size.
-constexpr int32_t kRun = 200;
-static_assert(kRun % splice::kLanes == 0, "runs must keep the lane order");
-constexpr int32_t kMaxLagSteps = 340;  // the Smooth range over the lag step, at every scale
+// The search's scratch, sized from the table above: the longest window (the largest ratio times
+// the longest crossfade) compared on every kStep-th sample, and the most lags a range holds.
+constexpr int32_t kMaxProducts =
+    static_cast<int32_t>(PitchVoice::kMaxRatio * static_cast<float>(kMaxFade)) / kStep;
+static_assert(kMaxProducts % splice::kLanes == 0, "the scratch must keep the lane order");
+constexpr int32_t kMaxLagRuns = 2 * std::max(kSmooth.range, kTight.range) / kStep + 1;
 
 // 4-point Catmull-Rom read at delay d behind writeIndex, in the nested form whose rounding the
 // voice's output depends on.
@@ -153,101 +153,115 @@ void PitchVoice::process(const float* input, float* output, int32_t frames) {
     writeIndex = w, delay = mainDelay, spliceDelay = headDelay, fadePhase = phase, splicing = crossfading;
 }
 
-void PitchVoice::findSplice() {
-    const Mode& mode = tight ? kTight : kSmooth;
-    const int32_t mask = ringMask();
-    const int32_t fadeLength = crossfadeLength(ratio, scale);
+namespace {
 
-    const int32_t window = static_cast<int32_t>(std::max(ratio * static_cast<float>(fadeLength), kMinWindow * scale));
-    const int32_t di = static_cast<int32_t>(delay);
-    const int32_t n = std::min(di - kWindowGap * scale, window);
-    const int32_t count = std::max(n, kMinCount * scale);
+// The window a search compares: count samples ending behind the read head, every stride-th of
+// them (products in all), starting at refStart in the ring.
+struct SearchWindow {
+    int32_t count;
+    int32_t stride;
+    int32_t products;
+    int32_t refStart;
+};
+
+SearchWindow searchWindow(const PitchVoice& v, int32_t fadeLength) {
+    const int32_t scale = v.scale;
+    const int32_t window =
+        static_cast<int32_t>(std::max(v.ratio * static_cast<float>(fadeLength), kMinWindow * scale));
+    const int32_t di = static_cast<int32_t>(v.delay);
+    SearchWindow w;
+    w.count = std::max(std::min(di - kWindowGap * scale, window), kMinCount * scale);
     // Lags and offsets advance by kStep * scale: as many products and lags as at scale 1.
-    const int32_t stride = kStep * scale;
-    const int32_t products = (count + stride - 1) / stride;  // offsets 0, stride, ... below count
-    const int32_t refStart = writeIndex - di;
+    w.stride = kStep * scale;
+    w.products = (w.count + w.stride - 1) / w.stride;  // offsets 0, stride, ... below count
+    w.refStart = v.writeIndex - di;
+    return w;
+}
 
+// The lags a search scores: the grid -range, -range + stride, ... around the target delay,
+// kept to those whose candidate delay targetIndex + lag lies within [count + margin, the largest
+// candidate delay]; the others are not read. Empty when first > last.
+struct LagGrid {
+    double target;
+    int32_t targetIndex;
+    int32_t range;
+    int32_t first;
+    int32_t last;
+};
+
+LagGrid lagGrid(const PitchVoice& v, const Mode& mode, const SearchWindow& w) {
+    const int32_t scale = v.scale;
     const int32_t jump = mode.jump * scale;
-    const double target = delay + (ratio < 1.0f ? -jump : jump);
-    const int32_t targetIndex = static_cast<int32_t>(target);
-    const int32_t range = mode.range * scale;
+    LagGrid g;
+    g.target = v.delay + (v.ratio < 1.0f ? -jump : jump);
+    g.targetIndex = static_cast<int32_t>(g.target);
+    g.range = mode.range * scale;
+    const int32_t stride = w.stride;
+    const int32_t lowest = w.count + kCandidateMargin * scale - g.targetIndex;
+    const int32_t highest = kMaxCandidateDelay * scale - g.targetIndex;
+    g.first = lowest <= -g.range ? -g.range
+                                 : -g.range + stride * ((lowest + g.range + stride - 1) / stride);
+    g.last = highest >= g.range ? g.range
+             : highest < -g.range ? -g.range - stride
+                                  : -g.range + stride * ((highest + g.range) / stride);
+    return g;
+}
 
-    // The lags on the grid -range, -range + stride, ... whose candidate delay targetIndex + lag
-    // lies within [count + margin, the largest candidate delay]; the others are not read.
-    const int32_t lowest = count + kCandidateMargin * scale - targetIndex;
-    const int32_t highest = kMaxCandidateDelay * scale - targetIndex;
-    const int32_t first = lowest <= -range ? -range : -range + stride * ((lowest + range + stride - 1) / stride);
-    const int32_t last = highest >= range ? range
-                         : highest < -range ? -range - stride
-                                            : -range + stride * ((highest + range) / stride);
+// The lag of the grid whose candidate correlates best with the window, less a penalty that grows
+// towards the ends of the range; on a tie the earlier, more negative lag.
+int32_t bestLag(const PitchVoice& v, const SearchWindow& w, const LagGrid& g) {
+    const int32_t mask = v.ringMask();
+    const int32_t runs = (g.last - g.first) / w.stride + 1;
+    // One copy of every stretch the search reads, one element per stride. Candidate run i
+    // starts at cand + i and belongs to lag last - stride * i: consecutive lags are one element
+    // apart.
+    alignas(16) double ref[kMaxProducts];
+    alignas(16) double cand[kMaxLagRuns - 1 + kMaxProducts];
+    splice::gather(v.buffer, mask, w.refStart, w.stride, w.products, ref);
+    splice::gather(v.buffer, mask, v.writeIndex - (g.targetIndex + g.last), w.stride,
+                   runs - 1 + w.products, cand);
+    splice::LaneSums refSums;
+    splice::accumulate(refSums, ref, ref, w.products);
+    const double refEnergy = splice::combine(refSums.energy);
 
-    int32_t bestLag = 0;
-    if (first <= last) {
-        alignas(16) double ref[kRun];
-        alignas(16) double cand[kMaxLagSteps + kRun];
-        float bestScore = -2.0f;
-        const float penaltyScale = static_cast<float>(range);
-        double refEnergy = 0.0;
-        auto consider = [&](int32_t lag, float rho) {
-            const float score = rho + (std::fabs(static_cast<float>(lag)) * kLagPenalty) / penaltyScale;
+    // Sums and correlations for a batch of lags first, then their scores: the divisions and
+    // square roots of a batch overlap instead of waiting behind each lag's sums, and the batch's
+    // runs share their energy chains. Scored from the most negative lag up, so that ties keep
+    // the earlier lag.
+    constexpr int32_t kBatch = 96;
+    double cross[kBatch], energy[kBatch];
+    float rho[kBatch];
+    const float penaltyScale = static_cast<float>(g.range);
+    float bestScore = -2.0f;
+    int32_t best = 0;
+    for (int32_t end = runs; end > 0;) {
+        const int32_t begin = std::max(end - kBatch, 0);
+        splice::runSums(ref, cand + begin, w.products, end - begin, cross, energy);
+        splice::normalise(refEnergy, cross, energy, end - begin, rho);
+        for (int32_t i = end - 1; i >= begin; --i) {
+            const int32_t lag = g.last - w.stride * i;
+            const float score =
+                rho[i - begin] + (std::fabs(static_cast<float>(lag)) * kLagPenalty) / penaltyScale;
             if (score > bestScore) {  // strict: on a tie the earlier, more negative lag stays
                 bestScore = score;
-                bestLag = lag;
-            }
-        };
-        if (products <= kRun) {
-            // One copy of every stretch the search reads, one element per stride. Candidate run
-            // i starts at cand + i and belongs to lag last - stride * i: consecutive lags are one
-            // element apart.
-            const int32_t runs = (last - first) / stride + 1;
-            splice::gather(buffer, mask, refStart, stride, products, ref);
-            splice::gather(buffer, mask, writeIndex - (targetIndex + last), stride, runs - 1 + products, cand);
-            splice::LaneSums refSums;
-            splice::accumulate(&refSums, 1, ref, ref, products);
-            refEnergy = splice::combine(refSums.energy);
-            // Sums and correlations for a batch of lags first, then their scores: the divisions
-            // and square roots of a batch overlap instead of waiting behind each lag's sums, and
-            // the batch's runs share their energy chains (splice::runSums sums 96 at a time).
-            // Scored from the most negative lag up, so that ties keep the earlier lag.
-            constexpr int32_t kBatch = 96;
-            double cross[kBatch], energy[kBatch];
-            float rho[kBatch];
-            for (int32_t end = runs; end > 0;) {
-                const int32_t begin = std::max(end - kBatch, 0);
-                splice::runSums(ref, cand + begin, products, end - begin, cross, energy);
-                splice::normalise(refEnergy, cross, energy, end - begin, rho);
-                for (int32_t i = end - 1; i >= begin; --i) consider(last - stride * i, rho[i - begin]);
-                end = begin;
-            }
-        } else {
-            // Windows longer than any the engine triggers: the same sums, one lag at a time in
-            // runs of kRun products.
-            splice::LaneSums refSums;
-            for (int32_t k = 0; k < products; k += kRun) {
-                const int32_t m = std::min(kRun, products - k);
-                splice::gather(buffer, mask, refStart + stride * k, stride, m, ref);
-                splice::accumulate(&refSums, 1, ref, ref, m);
-            }
-            refEnergy = splice::combine(refSums.energy);
-            for (int32_t lag = first; lag <= last; lag += stride) {
-                const int32_t start = writeIndex - (targetIndex + lag);
-                splice::LaneSums sums;
-                for (int32_t k = 0; k < products; k += kRun) {
-                    const int32_t m = std::min(kRun, products - k);
-                    splice::gather(buffer, mask, refStart + stride * k, stride, m, ref);
-                    splice::gather(buffer, mask, start + stride * k, stride, m, cand);
-                    splice::accumulate(&sums, 1, ref, cand, m);
-                }
-                const double cross = splice::combine(sums.cross), energy = splice::combine(sums.energy);
-                float rho;
-                splice::normalise(refEnergy, &cross, &energy, 1, &rho);
-                consider(lag, rho);
+                best = lag;
             }
         }
+        end = begin;
     }
+    return best;
+}
+
+}  // namespace
+
+void PitchVoice::findSplice() {
+    const int32_t fadeLength = crossfadeLength(ratio, scale);
+    const SearchWindow window = searchWindow(*this, fadeLength);
+    const LagGrid grid = lagGrid(*this, tight ? kTight : kSmooth, window);
+    const int32_t lag = grid.first <= grid.last ? bestLag(*this, window, grid) : 0;
 
     fadePhase = 0.0f;
-    spliceDelay = target + bestLag;
+    spliceDelay = grid.target + lag;
     fadeStep = 1.0f / static_cast<float>(fadeLength);
     splicing = true;
 }

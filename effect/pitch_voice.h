@@ -11,6 +11,10 @@ struct PitchVoice {
     static constexpr int32_t kBaseRingSize = 8192;
     static constexpr int32_t kBaseRingMask = kBaseRingSize - 1;
     static constexpr int32_t kMaxScale = 4;
+    // The ratios the voice's distances are made for; the engine keeps its ratios within them,
+    // and the search's scratch is sized for the longest window they allow.
+    static constexpr float kMinRatio = 0.2f;
+    static constexpr float kMaxRatio = 5.0f;
 
     float buffer[kBaseRingSize * kMaxScale] = {};
     int32_t writeIndex = 0;
@@ -28,7 +32,8 @@ struct PitchVoice {
     // Audio thread: output[i] = processSample(input[i]) for i < frames, the same bits; the
     // engine's way, a chunk at a time.
     void process(const float* input, float* output, int32_t frames);
-    // Called by process when the read head has drifted to its trigger.
+    // Called by process when the read head has drifted to its trigger: places the next splice
+    // where the waveform best repeats. Needs ratio within [kMinRatio, kMaxRatio].
     void findSplice();
     // Empties the ring and puts the read head halfway between the mode's splice triggers.
     void clear();

@@ -53,7 +53,7 @@ const Kernels& chosenKernels();
 // runSums and accumulate (splice_search.h) with the given set.
 void runSumsWith(const Kernels& kernels, const double* ref, const double* cand, int32_t n, int32_t runs,
                  double* cross, double* energy);
-void accumulateWith(const Kernels& kernels, LaneSums* sums, int32_t runs, const double* ref, const double* cand,
+void accumulateWith(const Kernels& kernels, LaneSums& sums, const double* ref, const double* cand,
                     int32_t n);
 
 }  // namespace splice

@@ -84,19 +84,17 @@ void runSumsWith(const Kernels& kernels, const double* ref, const double* cand, 
     }
 }
 
-void accumulateWith(const Kernels& kernels, LaneSums* sums, int32_t runs, const double* ref, const double* cand,
+void accumulateWith(const Kernels& kernels, LaneSums& sums, const double* ref, const double* cand,
                     int32_t n) {
     const int32_t groups = n / kLanes;
-    for (int32_t g = 0; g < runs; ++g) {
-        // A run alone: its four lanes of energy are the chains that start at its first four samples.
-        crossLanes(kernels, ref, cand + g, groups, 1, &sums[g].cross);
-        chainSums(kernels, cand + g, groups, kLanes, sums[g].energy);
-        addTail(sums[g].cross, sums[g].energy, ref, cand + g, groups * kLanes, n);
-    }
+    // A run alone: its four lanes of energy are the chains that start at its first four samples.
+    crossLanes(kernels, ref, cand, groups, 1, &sums.cross);
+    chainSums(kernels, cand, groups, kLanes, sums.energy);
+    addTail(sums.cross, sums.energy, ref, cand, groups * kLanes, n);
 }
 
-void accumulate(LaneSums* sums, int32_t runs, const double* ref, const double* cand, int32_t n) {
-    accumulateWith(chosenKernels(), sums, runs, ref, cand, n);
+void accumulate(LaneSums& sums, const double* ref, const double* cand, int32_t n) {
+    accumulateWith(chosenKernels(), sums, ref, cand, n);
 }
 
 void runSums(const double* ref, const double* cand, int32_t n, int32_t runs, double* cross, double* energy) {

@@ -19,11 +19,10 @@ struct LaneSums {
     double energy[kLanes] = {};
 };
 
-// For each candidate run g < runs, whose samples start at cand + g: adds
-// ref[k] * cand[g + k] to sums[g].cross and cand[g + k]^2 to sums[g].energy, for k < n. A sum
-// split into several calls keeps the one lane order as long as every call but the last covers a
-// multiple of kLanes products.
-void accumulate(LaneSums* sums, int32_t runs, const double* ref, const double* cand, int32_t n);
+// Adds ref[k] * cand[k] to sums.cross and cand[k]^2 to sums.energy, for k < n. A sum split into
+// several calls keeps the one lane order as long as every call but the last covers a multiple of
+// kLanes products.
+void accumulate(LaneSums& sums, const double* ref, const double* cand, int32_t n);
 
 // (lane0 + lane2) + (lane1 + lane3).
 inline double combine(const double lanes[kLanes]) {

@@ -6,8 +6,8 @@
 namespace {
 
 // Voice ratios stay where the voice's splice distances are designed to work.
-constexpr float kMinRatio = 0.2f;
-constexpr float kMaxRatio = 5.0f;
+constexpr float kMinRatio = PitchVoice::kMinRatio;
+constexpr float kMaxRatio = PitchVoice::kMaxRatio;
 constexpr float kGateThreshold = 0.0025f;  // envelope level above which the wet path opens
 constexpr float kSilenceFloor = 1e-20f;    // filter output below this counts as silence
 // A cutoff that moved less than this since the last design keeps the coefficients: a host's

@@ -67,7 +67,7 @@ TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
                 if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(ref, run, 1))) ++lengthsWhereOrderShows;
             }
             splice::LaneSums single;
-            splice::accumulateWith(*kernels, &single, 1, ref.data(), cand.data(), n);
+            splice::accumulateWith(*kernels, single, ref.data(), cand.data(), n);
             ASSERT_EQ(bitsOf(splice::combine(single.cross)), bitsOf(cross[0])) << kernels->name << " " << n;
             ASSERT_EQ(bitsOf(splice::combine(single.energy)), bitsOf(energy[0])) << kernels->name << " " << n;
         }
@@ -81,9 +81,9 @@ TEST(SpliceSums, RunsOfWholeLaneGroupsContinueOneSum) {
     for (int32_t n : {300, 513, 1031}) {
         const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n);
         splice::LaneSums whole, split;
-        splice::accumulate(&whole, 1, ref.data(), cand.data(), n);
+        splice::accumulate(whole, ref.data(), cand.data(), n);
         for (int32_t k = 0; k < n; k += 200) {
-            splice::accumulate(&split, 1, ref.data() + k, cand.data() + k, std::min(200, n - k));
+            splice::accumulate(split, ref.data() + k, cand.data() + k, std::min(200, n - k));
         }
         EXPECT_EQ(bitsOf(splice::combine(split.cross)), bitsOf(splice::combine(whole.cross))) << n;
         EXPECT_EQ(bitsOf(splice::combine(split.energy)), bitsOf(splice::combine(whole.energy))) << n;
