@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text_to_value_cases.h"
+#include "boundary_cases.h"
 #include "vendor_requests.h"
 #include "vst_host.h"
 
@@ -122,18 +122,7 @@ TEST_F(Boundary, TextToValueOnModeFreezeAndFilter) {
 }
 
 TEST_F(Boundary, PinAndParameterProperties) {
-    const struct {
-        int32_t opcode;
-        int32_t index;
-        const char* label;
-        const char* shortLabel;
-        int32_t flags;
-    } pins[] = {
-        {effGetInputProperties, 0, "In 1", "In1", 3},
-        {effGetInputProperties, 1, "In 2", "In2", 1},
-        {effGetOutputProperties, 0, "Out 1", "Out1", 3},
-        {effGetOutputProperties, 1, "Out 2", "Out2", 1},
-    };
+    const auto& pins = cases::kStereoPins;
     for (const auto& p : pins) {
         VstPinProperties pin;
         std::memset(&pin, 0x5A, sizeof pin);

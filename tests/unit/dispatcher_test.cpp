@@ -7,12 +7,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <iterator>
 #include <vector>
 
 #include "comma_locale.h"
 #include "host_binding.h"
 #include "probe_plugin.h"
-#include "text_to_value_cases.h"
+#include "boundary_cases.h"
 #include "plugin_internals.h"
 
 namespace {
@@ -340,20 +341,9 @@ TEST_F(Dispatcher, TextToValueIgnoresTheHostsLocale) {
 
 TEST_F(Dispatcher, PinPropertiesNameChannelsAndPairThem) {
     open([](ProbePlugin& p) { p.numOutputs = 3; });
-    const struct {
-        int32_t opcode;
-        int32_t index;
-        const char* label;
-        const char* shortLabel;
-        int32_t flags;
-    } cases[] = {
-        {effGetInputProperties, 0, "In 1", "In1", kVstPinIsActive | kVstPinIsStereo},
-        {effGetInputProperties, 1, "In 2", "In2", kVstPinIsActive},
-        {effGetOutputProperties, 0, "Out 1", "Out1", kVstPinIsActive | kVstPinIsStereo},
-        {effGetOutputProperties, 1, "Out 2", "Out2", kVstPinIsActive},
-        {effGetOutputProperties, 2, "Out 3", "Out3", kVstPinIsActive},  // odd channel alone
-    };
-    for (const auto& c : cases) {
+    std::vector<cases::PinCase> pins(std::begin(cases::kStereoPins), std::end(cases::kStereoPins));
+    pins.push_back({effGetOutputProperties, 2, "Out 3", "Out3", kVstPinIsActive});  // odd channel alone
+    for (const auto& c : pins) {
         VstPinProperties pin;
         std::memset(&pin, kMarker, sizeof pin);
         ASSERT_EQ(host.dispatch(c.opcode, c.index, 0, &pin), 1) << c.label;

@@ -1,14 +1,33 @@
-// Text to value on the three kinds a host types into, as one table for two harnesses: the probe
-// effect in the unit tests and the built plug-in through our host. Both declare "mode" as the
-// choice Smooth/Tight (default Smooth), "freeze" as a switch (default off) and "filter" as a
-// float from 150 to 12000 Hz (default 12000).
+// Case tables of the dispatcher's boundary that two harnesses share: the probe effect in the unit
+// tests and the built plug-in through our host.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 
+#include "vst_abi.h"
+
 namespace cases {
 
+// Pin properties of a stereo effect: channels named from 1, pairs marked stereo on their first.
+struct PinCase {
+    int32_t opcode;
+    int32_t index;
+    const char* label;
+    const char* shortLabel;
+    int32_t flags;
+};
+
+inline constexpr PinCase kStereoPins[] = {
+    {effGetInputProperties, 0, "In 1", "In1", kVstPinIsActive | kVstPinIsStereo},
+    {effGetInputProperties, 1, "In 2", "In2", kVstPinIsActive},
+    {effGetOutputProperties, 0, "Out 1", "Out1", kVstPinIsActive | kVstPinIsStereo},
+    {effGetOutputProperties, 1, "Out 2", "Out2", kVstPinIsActive},
+};
+
+// Text to value on the three kinds a host types into. Both harnesses declare "mode" as the choice
+// Smooth/Tight (default Smooth), "freeze" as a switch (default off) and "filter" as a float from
+// 150 to 12000 Hz (default 12000).
 enum class TextTarget { Mode, Freeze, Filter };
 
 // Where each harness keeps the three parameters.
