@@ -342,7 +342,8 @@ TEST_F(Dispatcher, TextToValueIgnoresTheHostsLocale) {
 TEST_F(Dispatcher, PinPropertiesNameChannelsAndPairThem) {
     open([](ProbePlugin& p) { p.numOutputs = 3; });
     std::vector<cases::PinCase> pins(std::begin(cases::kStereoPins), std::end(cases::kStereoPins));
-    pins.push_back({effGetOutputProperties, 2, "Out 3", "Out3", kVstPinIsActive});  // odd channel alone
+    // An odd channel stands alone.
+    pins.push_back({effGetOutputProperties, 2, "Out 3", "Out3", kVstPinIsActive});
     for (const auto& c : pins) {
         VstPinProperties pin;
         std::memset(&pin, kMarker, sizeof pin);
