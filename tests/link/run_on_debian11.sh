@@ -2,7 +2,7 @@
 # Loads a plug-in with Debian 11's C library and dynamic loader, through old_system_host (built
 # against that root), then with this machine's; both runs must pass their checks and render the
 # same bits.
-#   run_on_debian11.sh ARCH ROOT HOST PLUGIN [EMULATOR...]
+#   run_on_debian11.sh ARCH ROOT HOST PLUGIN LV2_BUNDLE [EMULATOR...]
 # ARM targets give their emulator command for this machine's libraries (qemu-arm -L /usr/...);
 # the Debian 11 run uses the same qemu with -L ROOT. x86_64 runs the root's loader directly.
 set -eu
@@ -11,7 +11,8 @@ arch=$1
 root=$2
 host=$3
 plugin=$4
-shift 4
+bundle=$5
+shift 5
 
 case "$arch" in
     x86_64)
@@ -28,10 +29,10 @@ esac
 
 status=0
 echo "--- Debian 11:"
-old=$(old_system "$host" "$plugin") || { code=$?; status=1; echo "FAIL: exit status $code"; }
+old=$(old_system "$host" "$plugin" "$bundle") || { code=$?; status=1; echo "FAIL: exit status $code"; }
 echo "$old"
 echo "--- this machine:"
-new=$("$@" "$host" "$plugin") || { code=$?; status=1; echo "FAIL: exit status $code"; }
+new=$("$@" "$host" "$plugin" "$bundle") || { code=$?; status=1; echo "FAIL: exit status $code"; }
 echo "$new"
 
 case "$old" in
