@@ -244,13 +244,13 @@ TEST_F(LilvBundle, PresetsAreThePrograms) {
             lilv_instance_connect_port(instance, static_cast<uint32_t>(c), in[c]);
             lilv_instance_connect_port(instance, 2u + static_cast<uint32_t>(c), outLv2[c]);
         }
-        uint32_t seed = 1u + static_cast<uint32_t>(number);
+        uint32_t noise = 1u + static_cast<uint32_t>(number);
         bool same = true;
         for (int block = 0; block < 32; ++block) {
             for (auto& channel : in)
                 for (float& x : channel) {
-                    seed = seed * 1664525u + 1013904223u;
-                    x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+                    noise = noise * 1664525u + 1013904223u;
+                    x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
                 }
             vst.processReplacing(vstIn, vstOut, 256);
             lilv_instance_run(instance, 256);

@@ -40,9 +40,9 @@ trap 'rm -f "$list"' EXIT
 # octave takes the same height, so the sub voices under the bass show as clearly as the up voices.
 if [ -n "$small" ]; then
     rm -f "$small"/[0-9][0-9]-*.png "$small"/phrase.png
-    "$python" "$(dirname "$0")/draw_spectrograms.py" --small "$small" <"$list"
+    "$python" "$(dirname "$0")/draw_pictures.py" --small "$small" <"$list"
 else
-    "$python" "$(dirname "$0")/draw_spectrograms.py" <"$list"
+    "$python" "$(dirname "$0")/draw_pictures.py" <"$list"
 fi
 
 count=$(ls "$out"/[0-9][0-9]-*.png | wc -l)

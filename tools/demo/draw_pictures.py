@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the demo's spectrograms on a logarithmic frequency axis marked with notes.
 
-    draw_spectrograms.py [--small DIR] < LIST
+    draw_pictures.py [--small DIR] < LIST
 
 LIST has one line per picture, "stem<TAB>title<TAB>settings" as velmorax_demo prints them:
 stem.wav is drawn into stem.png at full size, and with --small also into DIR/NAME.png at the
