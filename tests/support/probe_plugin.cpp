@@ -44,14 +44,9 @@ int32_t ProbePlugin::count(const char* slot) const {
     return static_cast<int32_t>(std::count(slots.begin(), slots.end(), slot));
 }
 
+// The framework's builders, named by their id, with the default two decimals.
 mpc::Parameter floatParam(const char* id, float min, float max, float defaultValue) {
-    mpc::Parameter p;
-    p.id = id;
-    p.name = id;
-    p.min = min;
-    p.max = max;
-    p.defaultValue = defaultValue;
-    return p;
+    return mpc::makeFloatParameter(id, id, "", min, max, defaultValue, 2);
 }
 
 mpc::Parameter intParam(const char* id, float min, float max, float defaultValue) {
@@ -60,11 +55,7 @@ mpc::Parameter intParam(const char* id, float min, float max, float defaultValue
     return p;
 }
 
-mpc::Parameter boolParam(const char* id, bool defaultOn) {
-    mpc::Parameter p = floatParam(id, 0.0f, 1.0f, defaultOn ? 1.0f : 0.0f);
-    p.kind = mpc::ParamKind::Bool;
-    return p;
-}
+mpc::Parameter boolParam(const char* id, bool defaultOn) { return mpc::makeBoolParameter(id, id, defaultOn); }
 
 namespace {
 
