@@ -11,23 +11,19 @@ namespace {
 // R runs per pass share each load of the reference and of the samples the runs overlap on. Three
 // runs' twelve partial sums and the loaded values fill 32-bit ARM's sixteen registers.
 template <int R>
-void crossPass(const double* ref, const double* cand, int32_t groups, double (*lanes)[kLanes]) {
-    double acc[R][kLanes];
-    for (int g = 0; g < R; ++g)
-        for (int lane = 0; lane < kLanes; ++lane) acc[g][lane] = lanes[g][lane];
+void crossPass(const double* ref, const double* cand, int32_t groups, double* cross) {
+    double acc[R][kLanes] = {};
     for (int32_t m = 0; m < groups; ++m, ref += kLanes, cand += kLanes) {
         for (int lane = 0; lane < kLanes; ++lane)
             for (int g = 0; g < R; ++g) acc[g][lane] += ref[lane] * cand[g + lane];
     }
-    for (int g = 0; g < R; ++g)
-        for (int lane = 0; lane < kLanes; ++lane) lanes[g][lane] = acc[g][lane];
+    for (int g = 0; g < R; ++g) cross[g] = (acc[g][0] + acc[g][2]) + (acc[g][1] + acc[g][3]);
 }
 
 // C neighbouring chains (a multiple of four) read C neighbouring samples of each group.
 template <int C>
 void chainPass(const double* cand, int32_t groups, double* chain) {
-    double acc[C];
-    for (int s = 0; s < C; ++s) acc[s] = chain[s];
+    double acc[C] = {};
     for (int32_t m = 0; m < groups; ++m, cand += kLanes)
         for (int s = 0; s < C; ++s) acc[s] += cand[s] * cand[s];
     for (int s = 0; s < C; ++s) chain[s] = acc[s];
@@ -35,12 +31,12 @@ void chainPass(const double* cand, int32_t groups, double* chain) {
 
 void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs, float* rho) {
     for (int32_t i = 0; i < runs; ++i) {
-        rho[i] = static_cast<float>(cross[i] / std::sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12));
+        rho[i] = static_cast<float>(cross[i] / std::sqrt(refEnergy * (kEnergyFloor + energy[i]) + kProductFloor));
     }
 }
 
-constexpr Kernels kPlain{"plain", {{3, crossPass<3>}, {2, crossPass<2>}, {1, crossPass<1>}},
-                         {{8, chainPass<8>}, {4, chainPass<4>}}, normalise};
+constexpr Kernels kPlain{"plain", {3, crossPass<3>}, {2, crossPass<2>}, crossPass<1>, {8, chainPass<8>},
+                         chainPass<4>, normalise};
 
 }  // namespace
 
