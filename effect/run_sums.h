@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+// On the kernels' loops over registers: unrolled, their sums stay in registers, where rolled
+// GCC may keep an array of them in memory and store it on every group.
+#define VELMORAX_UNROLL _Pragma("GCC unroll 32")
+
 namespace splice {
 
 constexpr int32_t kLanes = 4;

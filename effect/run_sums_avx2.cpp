@@ -20,12 +20,12 @@ namespace {
 template <int R>
 VELMORAX_AVX2 void crossPass(const double* ref, const double* cand, int32_t groups, double* cross) {
     __m256d acc[R];
-    for (int g = 0; g < R; ++g) acc[g] = _mm256_setzero_pd();
+    VELMORAX_UNROLL for (int g = 0; g < R; ++g) acc[g] = _mm256_setzero_pd();
     for (int32_t m = 0; m < groups; ++m, ref += kLanes, cand += kLanes) {
         const __m256d r = _mm256_loadu_pd(ref);
-        for (int g = 0; g < R; ++g) acc[g] = _mm256_fmadd_pd(r, _mm256_loadu_pd(cand + g), acc[g]);
+        VELMORAX_UNROLL for (int g = 0; g < R; ++g) acc[g] = _mm256_fmadd_pd(r, _mm256_loadu_pd(cand + g), acc[g]);
     }
-    for (int g = 0; g < R; ++g) {
+    VELMORAX_UNROLL for (int g = 0; g < R; ++g) {
         // (lane0 + lane2, lane1 + lane3), then the two added.
         const __m128d halves = _mm_add_pd(_mm256_castpd256_pd128(acc[g]), _mm256_extractf128_pd(acc[g], 1));
         cross[g] = _mm_cvtsd_f64(_mm_add_sd(halves, _mm_unpackhi_pd(halves, halves)));
@@ -37,14 +37,14 @@ VELMORAX_AVX2 void crossPass(const double* ref, const double* cand, int32_t grou
 template <int Q>
 VELMORAX_AVX2 void chainPass(const double* cand, int32_t groups, double* chain) {
     __m256d acc[Q];
-    for (int j = 0; j < Q; ++j) acc[j] = _mm256_setzero_pd();
+    VELMORAX_UNROLL for (int j = 0; j < Q; ++j) acc[j] = _mm256_setzero_pd();
     for (int32_t m = 0; m < groups; ++m, cand += kLanes) {
-        for (int j = 0; j < Q; ++j) {
+        VELMORAX_UNROLL for (int j = 0; j < Q; ++j) {
             const __m256d x = _mm256_loadu_pd(cand + 4 * j);
             acc[j] = _mm256_fmadd_pd(x, x, acc[j]);
         }
     }
-    for (int j = 0; j < Q; ++j) _mm256_storeu_pd(chain + 4 * j, acc[j]);
+    VELMORAX_UNROLL for (int j = 0; j < Q; ++j) _mm256_storeu_pd(chain + 4 * j, acc[j]);
 }
 
 // Plain form: rho[i] = float(cross[i] / sqrt(refEnergy * (kEnergyFloor + energy[i]) + kProductFloor))

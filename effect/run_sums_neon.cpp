@@ -14,6 +14,17 @@ struct Neon {
     using Pair = float64x2_t;
     static Pair zero() { return vdupq_n_f64(0.0); }
     static Pair load(const double* p) { return vld1q_f64(p); }
+    // Eight overlapping pairs in two loads of four registers: the pairs at even offsets, then
+    // those at odd ones.
+    template <int N>
+    static void loadOverlapping(const double* p, Pair (&x)[N]) {
+        if constexpr (N == 8) {
+            const float64x2x4_t even = vld1q_f64_x4(p), odd = vld1q_f64_x4(p + 1);
+            for (int j = 0; j < 4; ++j) x[2 * j] = even.val[j], x[2 * j + 1] = odd.val[j];
+        } else {
+            pairs::loadEach<Neon>(p, x);
+        }
+    }
     static void store(double* p, Pair v) { vst1q_f64(p, v); }
     static Pair add(Pair a, Pair b) { return vaddq_f64(a, b); }
     static Pair mul(Pair a, Pair b) { return vmulq_f64(a, b); }

@@ -8,25 +8,33 @@
 namespace splice {
 namespace pairs {
 
+// x[j] = the pair at p + j, one load each: what P::loadOverlapping does where the instruction set
+// has no better way.
+template <class P, int N>
+void loadEach(const double* p, typename P::Pair (&x)[N]) {
+    VELMORAX_UNROLL for (int j = 0; j < N; ++j) x[j] = P::load(p + j);
+}
+
 // Plain form (run_sums_plain.cpp):
 //     for m < groups, lane < 4, g < R: lane sum [g][lane] += ref[4m + lane] * cand[g + 4m + lane]
 // The runs' pairs of samples overlap, so a group loads R + 2 pairs of samples for 2 R products of
-// pairs. P::mulAdd(acc, a, b) is acc + a * b with the product exact (run_sums.h).
+// pairs (P::loadOverlapping: x[j] = the pair at cand + j). P::mulAdd(acc, a, b) is acc + a * b
+// with the product exact (run_sums.h).
 template <class P, int R>
 void crossPass(const double* ref, const double* cand, int32_t groups, double* cross) {
     typename P::Pair l01[R], l23[R];
-    for (int g = 0; g < R; ++g) l01[g] = l23[g] = P::zero();
+    VELMORAX_UNROLL for (int g = 0; g < R; ++g) l01[g] = l23[g] = P::zero();
     for (int32_t m = 0; m < groups; ++m, ref += kLanes, cand += kLanes) {
         const typename P::Pair r01 = P::load(ref), r23 = P::load(ref + 2);
         typename P::Pair x[R + 2];
-        for (int j = 0; j < R + 2; ++j) x[j] = P::load(cand + j);
-        for (int g = 0; g < R; ++g) {
+        P::loadOverlapping(cand, x);
+        VELMORAX_UNROLL for (int g = 0; g < R; ++g) {
             l01[g] = P::mulAdd(l01[g], r01, x[g]);
             l23[g] = P::mulAdd(l23[g], r23, x[g + 2]);
         }
     }
     // (lane0 + lane2, lane1 + lane3), then the two added.
-    for (int g = 0; g < R; ++g) cross[g] = P::sumOfPair(P::add(l01[g], l23[g]));
+    VELMORAX_UNROLL for (int g = 0; g < R; ++g) cross[g] = P::sumOfPair(P::add(l01[g], l23[g]));
 }
 
 // Plain form: for s < 4 Q, m < groups: chain[s] += cand[s + 4m]^2
@@ -34,14 +42,14 @@ void crossPass(const double* ref, const double* cand, int32_t groups, double* cr
 template <class P, int Q>
 void chainPass(const double* cand, int32_t groups, double* chain) {
     typename P::Pair acc[2 * Q];
-    for (int j = 0; j < 2 * Q; ++j) acc[j] = P::zero();
+    VELMORAX_UNROLL for (int j = 0; j < 2 * Q; ++j) acc[j] = P::zero();
     for (int32_t m = 0; m < groups; ++m, cand += kLanes) {
-        for (int j = 0; j < 2 * Q; ++j) {
+        VELMORAX_UNROLL for (int j = 0; j < 2 * Q; ++j) {
             const typename P::Pair x = P::load(cand + 2 * j);
             acc[j] = P::mulAdd(acc[j], x, x);
         }
     }
-    for (int j = 0; j < 2 * Q; ++j) P::store(chain + 2 * j, acc[j]);
+    VELMORAX_UNROLL for (int j = 0; j < 2 * Q; ++j) P::store(chain + 2 * j, acc[j]);
 }
 
 // Plain form: rho[i] = float(cross[i] / sqrt(refEnergy * (kEnergyFloor + energy[i]) + kProductFloor))
