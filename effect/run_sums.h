@@ -68,6 +68,9 @@ const Kernels& plainKernels();
 #if defined(__aarch64__)
 const Kernels& neonKernels();
 #endif
+#if defined(__arm__) && !defined(__aarch64__)
+const Kernels& vfpKernels();
+#endif
 #if defined(__x86_64__)
 const Kernels& sse2Kernels();
 // Only where avx2Usable(): AVX2 and FMA.

@@ -6,7 +6,7 @@
 
 #include <immintrin.h>
 
-#include "run_sums.h"
+#include "run_sums_plain.h"
 
 #define VELMORAX_AVX2 __attribute__((target("avx2,fma")))
 
@@ -59,7 +59,7 @@ VELMORAX_AVX2 void normalise(double refEnergy, const double* cross, const double
             _mm256_add_pd(_mm256_mul_pd(eRef, _mm256_add_pd(energyFloor, _mm256_loadu_pd(energy + i))), productFloor);
         _mm_storeu_ps(rho + i, _mm256_cvtpd_ps(_mm256_div_pd(_mm256_loadu_pd(cross + i), _mm256_sqrt_pd(e))));
     }
-    if (i < runs) plainKernels().normalise(refEnergy, cross + i, energy + i, runs - i, rho + i);
+    if (i < runs) plain::normalise(refEnergy, cross + i, energy + i, runs - i, rho + i);
 }
 
 constexpr Kernels kAvx2{"avx2", {8, crossPass<8>}, {4, crossPass<4>}, crossPass<1>, {16, chainPass<4>},

@@ -3,7 +3,7 @@
 // and 2-3 of a sum are two pairs.
 #pragma once
 
-#include "run_sums.h"
+#include "run_sums_plain.h"
 
 namespace splice {
 namespace pairs {
@@ -64,7 +64,7 @@ void normalise(double refEnergy, const double* cross, const double* energy, int3
         const typename P::Pair e = P::add(P::mul(eRef, P::add(energyFloor, P::load(energy + i))), productFloor);
         P::storeFloats(rho + i, P::div(P::load(cross + i), P::sqrt(e)));
     }
-    if (i < runs) plainKernels().normalise(refEnergy, cross + i, energy + i, runs - i, rho + i);
+    if (i < runs) plain::normalise(refEnergy, cross + i, energy + i, runs - i, rho + i);
 }
 
 template <class P, int WideRuns, int WideChains>

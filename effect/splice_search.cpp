@@ -39,6 +39,8 @@ const Kernels& chosenKernels() {
     return avx2Usable() ? avx2Kernels() : sse2Kernels();
 #elif defined(__aarch64__)
     return neonKernels();
+#elif defined(__arm__)
+    return vfpKernels();
 #else
     return plainKernels();
 #endif

@@ -50,6 +50,14 @@ bool choiceIsSecond(float plain) { return std::lround(plain) == 1; }
 // silence the wet path until the next reset; it enters them as silence instead.
 float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
+// Whether every sample is a zero: on music the first sample answers.
+bool allZero(const float* x, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (x[i] != 0.0f) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Velmorax::Velmorax() {
@@ -190,22 +198,15 @@ void Velmorax::process(mpc::ProcessContext& context) {
         const float* chunkLeft = inLeft + first;
         const float* chunkRight = inRight + first;
         float mono[kChunkFrames];
-        bool monoSilent = true;
-        for (int32_t i = 0; i < frames; ++i) {
-            mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
-            monoSilent = monoSilent && mono[i] == 0.0f;
-        }
+        for (int32_t i = 0; i < frames; ++i) mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
         float voiced[kNumVoices][kChunkFrames];
-        bool voicesSilent = true;
-        for (int32_t v = 0; v < kNumVoices; ++v) {
-            voices[v].process(mono, voiced[v], frames);
-            for (int32_t i = 0; i < frames; ++i) voicesSilent = voicesSilent && voiced[v][i] == 0.0f;
-        }
+        for (int32_t v = 0; v < kNumVoices; ++v) voices[v].process(mono, voiced[v], frames);
         // Silent voices into a filter without state: the filter's output is +0 throughout and its
         // state stays +0, so the wet signal is +0 whatever the gate. An envelope and a gate at 0
         // stay there on silent input.
-        const bool wetSilent = voicesSilent && filter.settled();
-        const bool gateAsleep = wetSilent && monoSilent && env == 0.0f && gateGain == 0.0f;
+        bool wetSilent = filter.settled();
+        for (int32_t v = 0; v < kNumVoices && wetSilent; ++v) wetSilent = allZero(voiced[v], frames);
+        const bool gateAsleep = wetSilent && env == 0.0f && gateGain == 0.0f && allZero(mono, frames);
 
         float unclippedLeft[kChunkFrames], unclippedRight[kChunkFrames];
         auto chainSamples = [&](auto silent) {

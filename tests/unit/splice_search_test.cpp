@@ -41,6 +41,9 @@ std::vector<const splice::Kernels*> runnableKernels() {
 #if defined(__aarch64__)
     sets.push_back(&splice::neonKernels());
 #endif
+#if defined(__arm__) && !defined(__aarch64__)
+    sets.push_back(&splice::vfpKernels());
+#endif
 #if defined(__x86_64__)
     sets.push_back(&splice::sse2Kernels());
     if (splice::avx2Usable()) sets.push_back(&splice::avx2Kernels());
