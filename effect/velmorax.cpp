@@ -50,12 +50,16 @@ bool choiceIsSecond(float plain) { return std::lround(plain) == 1; }
 // silence the wet path until the next reset; it enters them as silence instead.
 float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
-// Whether every sample is a zero: on music the first sample answers.
+// Whether every sample is a zero of either sign: the bits but the sign, or'ed, in a loop
+// without branches that the compiler runs several samples at a time.
 bool allZero(const float* x, int32_t n) {
+    uint32_t bits = 0;
     for (int32_t i = 0; i < n; ++i) {
-        if (x[i] != 0.0f) return false;
+        uint32_t b;
+        std::memcpy(&b, &x[i], sizeof b);
+        bits |= b << 1;
     }
-    return true;
+    return bits == 0;
 }
 
 }  // namespace
