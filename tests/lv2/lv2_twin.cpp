@@ -32,9 +32,14 @@ Lv2Plugin::Lv2Plugin(double sampleRate, bool withUridMap) {
 }
 
 LV2_State_Status Lv2Plugin::applyPreset(int32_t program, const std::vector<uint8_t>& chunk) {
-    const std::vector<float>& values = table().programs[static_cast<size_t>(program)].values;
-    std::copy(values.begin(), values.end(), controls);
-    return restoreChunk(chunk);
+    return restoreWithPorts(chunk, table().programs[static_cast<size_t>(program)].values.data());
+}
+
+LV2_State_Status Lv2Plugin::restoreWithPorts(const std::vector<uint8_t>& chunk,
+                                             const float* values) {
+    const LV2_State_Status status = restoreChunk(chunk);
+    std::copy(values, values + Velmorax::kNumParams, controls);
+    return status;
 }
 
 std::vector<uint8_t> Lv2Plugin::savedChunk() {
