@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "instance_chunk.h"
 #include "lv2_twin.h"
 
 namespace {
@@ -58,13 +57,6 @@ float programValue(int32_t program, int32_t index) {
     return twin::table().programs[static_cast<size_t>(program)].values[static_cast<size_t>(index)];
 }
 
-std::vector<uint8_t> programChunk(int32_t program) {
-    auto vst = rely::openInstance();
-    if (!vst) return {};
-    vst->dispatch(effSetProgram, 0, program);
-    return testfx::chunkOf(*vst);
-}
-
 class FreshReset : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FreshReset, SoundsAsAFreshInstance) {
@@ -99,7 +91,7 @@ TEST_P(FreshReset, SoundsAsAFreshInstance) {
         } else if (c.way == Way::VstProgram) {
             used->dispatch(effSetProgram, 0, row.program);
         } else {
-            std::vector<uint8_t> chunk = programChunk(row.program);
+            std::vector<uint8_t> chunk = twin::programChunk(row.program);
             ASSERT_EQ(rely::loadChunk(*used, chunk), 1);
         }
         actual = rely::render(*used, input, block);
@@ -116,7 +108,7 @@ TEST_P(FreshReset, SoundsAsAFreshInstance) {
             used.controls[row.index] = after;
             used.instance.activate();
         } else {
-            ASSERT_EQ(used.applyPreset(row.program, programChunk(row.program)), LV2_STATE_SUCCESS);
+            ASSERT_EQ(used.applyPreset(row.program, twin::programChunk(row.program)), LV2_STATE_SUCCESS);
         }
         actual = used.render(input, {block}, false);
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "instance_chunk.h"
+
 namespace twin {
 
 const Velmorax& table() {
@@ -15,6 +17,13 @@ const Velmorax& table() {
 
 float normalizedOf(int32_t index, float plain) {
     return table().params[static_cast<size_t>(index)].toNormalized(plain);
+}
+
+std::vector<uint8_t> programChunk(int32_t program) {
+    auto vst = rely::openInstance();
+    if (!vst) return {};
+    vst->dispatch(effSetProgram, 0, program);
+    return testfx::chunkOf(*vst);
 }
 
 const lhost::Bundle& bundle() {

@@ -22,13 +22,6 @@ constexpr int32_t kBigLead = 5;  // +1 Oct at 28 %, Tight
 
 size_t testFrames() { return static_cast<size_t>(rely::scaled(16384)); }
 
-std::vector<uint8_t> programChunk(int32_t program) {
-    auto vst = rely::openInstance();
-    if (!vst) return {};
-    vst->dispatch(effSetProgram, 0, program);
-    return testfx::chunkOf(*vst);
-}
-
 // A VST 2.x instance given these plain values before it is switched on.
 std::unique_ptr<vhost::Instance> freshInstance(const std::vector<float>& values) {
     auto vst = rely::openInstance();
@@ -63,7 +56,7 @@ TEST_P(PresetThenChange, SoundsAsAFreshInstanceSetThatWay) {
     ASSERT_TRUE(lv2.ok());
     lv2.instance.activate();
     lv2.render(rely::musicSignal(8192, kRate, 0.7f, 9), {512}, false);
-    ASSERT_EQ(lv2.applyPreset(kBigLead, programChunk(kBigLead)), LV2_STATE_SUCCESS);
+    ASSERT_EQ(lv2.applyPreset(kBigLead, twin::programChunk(kBigLead)), LV2_STATE_SUCCESS);
     for (const auto& [index, plain] : change.ports) lv2.controls[index] = plain;
     EXPECT_EQ(rely::firstBitDifference(expected, lv2.render(input, {512}, false)), -1);
 }
