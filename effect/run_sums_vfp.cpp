@@ -10,44 +10,47 @@ namespace splice {
 
 namespace {
 
+// The sums' starting values, loaded in one instruction (VFP has no immediate zero).
+alignas(8) const double kZeros[8] = {};
+
 // Plain form (run_sums_plain.h): crossPass<2>. d0-d3 hold run 0's lanes, d4-d7 run 1's; a group
 // takes the reference in d8-d11 and the samples in d12-d15, then the fifth sample in d12.
 void crossPassTwo(const double* ref, const double* cand, int32_t groups, double* cross) {
-    double lanes[2 * kLanes] = {};
-    if (groups > 0) {
-        asm volatile(
-            "vldmia %[lanes], {d0-d7}\n\t"
-            "1:\n\t"
-            "vldmia %[ref]!, {d8-d11}\n\t"
-            "vldmia %[cand], {d12-d15}\n\t"
-            "vmla.f64 d0, d8, d12\n\t"
-            "vmla.f64 d1, d9, d13\n\t"
-            "vmla.f64 d2, d10, d14\n\t"
-            "vmla.f64 d3, d11, d15\n\t"
-            "vmla.f64 d4, d8, d13\n\t"
-            "vmla.f64 d5, d9, d14\n\t"
-            "vmla.f64 d6, d10, d15\n\t"
-            "vldr d12, [%[cand], #32]\n\t"
-            "add %[cand], %[cand], #32\n\t"
-            "vmla.f64 d7, d11, d12\n\t"
-            "subs %[groups], %[groups], #1\n\t"
-            "bne 1b\n\t"
-            "vstmia %[lanes], {d0-d7}\n\t"
-            : [ref] "+r"(ref), [cand] "+r"(cand), [groups] "+r"(groups)
-            : [lanes] "r"(lanes)
-            : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", "d13", "d14",
-              "d15", "cc", "memory");
-    }
+    double lanes[2 * kLanes];
+    asm volatile(
+        "vldmia %[zeros], {d0-d7}\n\t"
+        "cmp %[groups], #0\n\t"
+        "ble 2f\n\t"
+        "1:\n\t"
+        "vldmia %[ref]!, {d8-d11}\n\t"
+        "vldmia %[cand]!, {d12-d15}\n\t"
+        "vmla.f64 d0, d8, d12\n\t"
+        "vmla.f64 d1, d9, d13\n\t"
+        "vmla.f64 d2, d10, d14\n\t"
+        "vmla.f64 d3, d11, d15\n\t"
+        "vmla.f64 d4, d8, d13\n\t"
+        "vmla.f64 d5, d9, d14\n\t"
+        "vmla.f64 d6, d10, d15\n\t"
+        "vldr d12, [%[cand]]\n\t"
+        "vmla.f64 d7, d11, d12\n\t"
+        "subs %[groups], %[groups], #1\n\t"
+        "bne 1b\n\t"
+        "2:\n\t"
+        "vstmia %[lanes], {d0-d7}\n\t"
+        : [ref] "+r"(ref), [cand] "+r"(cand), [groups] "+r"(groups)
+        : [lanes] "r"(lanes), [zeros] "r"(kZeros)
+        : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", "d13", "d14", "d15",
+          "cc", "memory");
     cross[0] = (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
     cross[1] = (lanes[4] + lanes[6]) + (lanes[5] + lanes[7]);
 }
 
 // Plain form: chainPass<8>. d0-d7 hold the chains, d8-d15 a group's eight samples.
 void chainPassEight(const double* cand, int32_t groups, double* chain) {
-    for (int32_t s = 0; s < 8; ++s) chain[s] = 0.0;
-    if (groups <= 0) return;
     asm volatile(
-        "vldmia %[chain], {d0-d7}\n\t"
+        "vldmia %[zeros], {d0-d7}\n\t"
+        "cmp %[groups], #0\n\t"
+        "ble 2f\n\t"
         "1:\n\t"
         "vldmia %[cand], {d8-d15}\n\t"
         "add %[cand], %[cand], #32\n\t"
@@ -61,9 +64,10 @@ void chainPassEight(const double* cand, int32_t groups, double* chain) {
         "vmla.f64 d7, d15, d15\n\t"
         "subs %[groups], %[groups], #1\n\t"
         "bne 1b\n\t"
+        "2:\n\t"
         "vstmia %[chain], {d0-d7}\n\t"
         : [cand] "+r"(cand), [groups] "+r"(groups)
-        : [chain] "r"(chain)
+        : [chain] "r"(chain), [zeros] "r"(kZeros)
         : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", "d13", "d14", "d15",
           "cc", "memory");
 }
