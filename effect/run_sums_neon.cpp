@@ -25,6 +25,16 @@ struct Neon {
             pairs::loadEach<Neon>(p, x);
         }
     }
+    // Eight neighbouring pairs in two loads.
+    template <int N>
+    static void loadConsecutive(const double* p, Pair (&x)[N]) {
+        if constexpr (N == 8) {
+            const float64x2x4_t low = vld1q_f64_x4(p), high = vld1q_f64_x4(p + 8);
+            for (int j = 0; j < 4; ++j) x[j] = low.val[j], x[j + 4] = high.val[j];
+        } else {
+            pairs::loadEach<Neon>(p, x, 2);
+        }
+    }
     static void store(double* p, Pair v) { vst1q_f64(p, v); }
     static Pair add(Pair a, Pair b) { return vaddq_f64(a, b); }
     static Pair mul(Pair a, Pair b) { return vmulq_f64(a, b); }

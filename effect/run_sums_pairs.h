@@ -8,11 +8,11 @@
 namespace splice {
 namespace pairs {
 
-// x[j] = the pair at p + j, one load each: what P::loadOverlapping does where the instruction set
-// has no better way.
+// x[j] = the pair at p + step j, one load each: what P::loadOverlapping (step 1) and
+// P::loadConsecutive (step 2) do where the instruction set has no better way.
 template <class P, int N>
-void loadEach(const double* p, typename P::Pair (&x)[N]) {
-    VELMORAX_UNROLL for (int j = 0; j < N; ++j) x[j] = P::load(p + j);
+void loadEach(const double* p, typename P::Pair (&x)[N], int step = 1) {
+    VELMORAX_UNROLL for (int j = 0; j < N; ++j) x[j] = P::load(p + step * j);
 }
 
 // Plain form (run_sums_plain.cpp):
@@ -38,16 +38,16 @@ void crossPass(const double* ref, const double* cand, int32_t groups, double* cr
 }
 
 // Plain form: for s < 4 Q, m < groups: chain[s] += cand[s + 4m]^2
-// Q groups of four neighbouring chains, two pairs each.
+// Q groups of four neighbouring chains, two pairs each (P::loadConsecutive: x[j] = the pair at
+// cand + 2 j).
 template <class P, int Q>
 void chainPass(const double* cand, int32_t groups, double* chain) {
     typename P::Pair acc[2 * Q];
     VELMORAX_UNROLL for (int j = 0; j < 2 * Q; ++j) acc[j] = P::zero();
     for (int32_t m = 0; m < groups; ++m, cand += kLanes) {
-        VELMORAX_UNROLL for (int j = 0; j < 2 * Q; ++j) {
-            const typename P::Pair x = P::load(cand + 2 * j);
-            acc[j] = P::mulAdd(acc[j], x, x);
-        }
+        typename P::Pair x[2 * Q];
+        P::loadConsecutive(cand, x);
+        VELMORAX_UNROLL for (int j = 0; j < 2 * Q; ++j) acc[j] = P::mulAdd(acc[j], x[j], x[j]);
     }
     VELMORAX_UNROLL for (int j = 0; j < 2 * Q; ++j) P::store(chain + 2 * j, acc[j]);
 }

@@ -7,6 +7,10 @@
 
 #include "run_sums.h"
 
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
 namespace splice {
 
 namespace {
@@ -104,7 +108,19 @@ void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, 
         const int32_t untilWrap = (ringMask + 1 - index + stride - 1) / stride;
         const int32_t run = n < untilWrap ? n : untilWrap;
         const float* from = ring + index;
-        for (int32_t k = 0; k < run; ++k) out[k] = static_cast<double>(from[stride * k]);
+        int32_t k = 0;
+#if defined(__aarch64__)
+        // Every second sample, four at a time: a load of eight takes them apart. It reads one sample
+        // past the fourth, so the last of the run is left to the loop below.
+        if (stride == 2) {
+            for (; k + 4 < run; k += 4) {
+                const float32x4_t even = vld2q_f32(from + 2 * k).val[0];
+                vst1q_f64(out + k, vcvt_f64_f32(vget_low_f32(even)));
+                vst1q_f64(out + k + 2, vcvt_high_f64_f32(even));
+            }
+        }
+#endif
+        for (; k < run; ++k) out[k] = static_cast<double>(from[stride * k]);
         out += run;
         n -= run;
         index = (index + stride * run) & ringMask;
@@ -134,23 +150,25 @@ int32_t bestLag(const Span& span) {
     float rho[kBatchRuns];
     constexpr float kLagPenalty = -0.02f;  // score lost at the ends of the range
     const float penaltyScale = static_cast<float>(span.range);
+    const float step = static_cast<float>(span.stride);
     float bestScore = -2.0f;
-    int32_t best = 0;
+    int32_t best = -1;  // the run, none yet
     for (int32_t end = runs.count; end > 0;) {
         const int32_t begin = std::max(end - kBatchRuns, 0);
         runSums(kernels, ref, cand + begin, span.products, end - begin, cross, energy);
         kernels.normalise(refEnergy, cross, energy, end - begin, rho);
-        for (int32_t i = end - 1; i >= begin; --i) {
-            const int32_t lag = runs.lag(i);
-            const float score = rho[i - begin] + (std::fabs(static_cast<float>(lag)) * kLagPenalty) / penaltyScale;
+        // The lag as a float steps exactly: whole numbers far inside float's 24 bits.
+        float lag = static_cast<float>(runs.lag(end - 1));
+        for (int32_t i = end - 1; i >= begin; --i, lag += step) {
+            const float score = rho[i - begin] + (std::fabs(lag) * kLagPenalty) / penaltyScale;
             if (score > bestScore) {
                 bestScore = score;
-                best = lag;
+                best = i;
             }
         }
         end = begin;
     }
-    return best;
+    return best < 0 ? 0 : runs.lag(best);
 }
 
 }  // namespace splice
