@@ -442,6 +442,21 @@ TEST_F(RenderTool, WarnsOfACutShortInputAndRendersWhatItHolds) {
     }
     const ToolRun whole = runTool({"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", mono.string(), out.string()});
     EXPECT_EQ(whole.output.find("warning"), std::string::npos) << whole.output;
+
+    // A cut OGG stream has no end libsndfile can find and promises no length: it is counted
+    // (not taken as endless, which no AIFF could hold) and rendered without a warning.
+    const fs::path ogg = dir / "cut.ogg";
+    const fs::path aiff = dir / "out.aiff";
+    // Noise, so that the stream spans many pages and half of them stay.
+    writeAudio(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 48000, 4 * 48000,
+               [](sf_count_t f, int) { return 0.25f * static_cast<float>(f * 7919 % 1000) / 1000.0f; });
+    fs::resize_file(ogg, fs::file_size(ogg) / 2);
+    const ToolRun cutOgg = runTool({"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", "-q", ogg.string(), aiff.string()});
+    ASSERT_EQ(cutOgg.status, 0) << cutOgg.output;
+    EXPECT_EQ(cutOgg.output, "");
+    const sf_count_t held = readAudio(aiff).info.frames;
+    EXPECT_GT(held, 48000);
+    EXPECT_LT(held, 3 * 48000);
 }
 
 TEST_F(RenderTool, ReplacesAnExistingOutputKeepingItsPermissionsAndLinks) {
