@@ -21,6 +21,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -629,6 +630,19 @@ TEST_F(RenderTool, VelmoraxSettingsReachTheSound) {
     EXPECT_GT(peak({"dry=100", "sub2=100", "sub1=100", "up1=100", "up2=100", "filter=12000",
                     "attack=100", "detune=50", "out=12"}),
               0.1f);
+}
+
+// Without --tail the tool renders the tail the plug-in reports at the file's rate, which grows
+// with the voices' distances from 64 kHz on.
+TEST_F(RenderTool, DefaultTailIsThePluginsAtTheFilesRate) {
+    for (const auto& [rate, tail] : {std::pair{48000, 4096}, {96000, 8192}, {192000, 16384}}) {
+        const fs::path in = dir / ("at" + std::to_string(rate) + ".wav");
+        writeAudio(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, rate, 1000,
+                   [](sf_count_t f, int) { return 0.5f * std::sin(0.05f * f); });
+        const ToolRun run = runTool({in.string(), out.string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(readAudio(out).info.frames, 1000 + tail) << "at " << rate << " Hz";
+    }
 }
 
 TEST_F(RenderTool, RendersThroughAThirdPartyPlugin) {

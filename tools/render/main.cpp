@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         RenderJob job;
         job.blockSize = options.blockSize;
         job.tailFrames = options.tailSeconds < 0
-                             ? reportedTailFrames(plugin)
+                             ? reportedTailFrames(plugin, input.sampleRate())
                              : static_cast<int64_t>(options.tailSeconds * input.sampleRate() + 0.5);
         // The length is known here, so a WAV or AIFF too long for its 32-bit sizes is settled
         // before the first byte.
