@@ -214,11 +214,13 @@ void Velmorax::process(mpc::ProcessContext& context) {
         float voiced[kNumVoices][kChunkFrames];
         for (int32_t v = 0; v < kNumVoices; ++v) voices[v].process(mono, voiced[v], frames);
         // Silent voices into a filter without state: the filter's output is +0 throughout and its
-        // state stays +0, so the wet signal is +0 whatever the gate. An envelope and a gate at 0
-        // stay there on silent input.
+        // state stays +0, so the wet signal is +0 whatever the gate.
         bool wetSilent = filter.settled();
         for (int32_t v = 0; v < kNumVoices && wetSilent; ++v) wetSilent = allZero(voiced[v], frames);
-        const bool gateAsleep = wetSilent && env == 0.0f && gateGain == 0.0f && allZero(mono, frames);
+        // On silent input an envelope and a closed gate that one step leaves where they are stay
+        // there: at 0, or where the step's product is too small for a normal float and flushes.
+        const bool gateAsleep = wetSilent && !(env > kGateThreshold) && env + (0.0f - env) * envelopeFall == env &&
+                                gateGain + (0.0f - gateGain) * gateFall == gateGain && allZero(mono, frames);
 
         float unclippedLeft[kChunkFrames], unclippedRight[kChunkFrames];
         auto chainSamples = [&](auto silent) {

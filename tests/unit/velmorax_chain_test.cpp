@@ -7,11 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "float_bits.h"
 #include "velmorax.h"
 
 namespace {
 
 using V = Velmorax;
+using testfx::bitsOf;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -258,6 +260,74 @@ TEST(VelmoraxChain, FirstBlockAfterResetRedesigns) {
     chain.block(nullptr, nullptr, 0);
     EXPECT_EQ(Coefficients(chain.fx.lowPass), first);
     EXPECT_EQ(chain.fx.lastCutoff, 12000.0f);
+}
+
+// The per-block values are computed again only when a parameter or the rate changed: a new gain
+// takes effect on the next block, and a new rate gives the attack its new length in samples.
+TEST(VelmoraxChain, PerBlockValuesFollowParametersAndRate) {
+    Chain chain;
+    chain.dryOnly();
+    const struct {
+        float out, expected;
+    } gains[] = {{0, 0.6f}, {-6, 0.6f * 0.50118723f}, {-6, 0.6f * 0.50118723f}, {0, 0.6f}};
+    for (const auto& row : gains) {
+        chain.set(V::kOut, row.out);
+        EXPECT_NEAR(chain.one(0.4f), row.expected, 2e-7f) << row.out;
+    }
+
+    // 378 ms at "attack" 50 %: the gate is one time constant up after that long at either rate.
+    chain.set(V::kAttack, 50.0f);
+    for (double rate : {44100.0, 96000.0, 44100.0}) {
+        chain.fx.prepare(rate, 128);
+        const size_t n = static_cast<size_t>(std::lround(0.378 * rate));
+        chain.run(std::vector<float>(n, 0.5f), std::vector<float>(n, 0.5f));
+        EXPECT_NEAR(chain.fx.gate, 1.0 - std::exp(-1.0), 2e-3) << rate;
+    }
+}
+
+// Music, then silence long enough for the wet path to fall silent and the envelope and the gate
+// to settle where a step no longer moves them, then music again, through the frame (denormals
+// flushed, as a host runs it). Blocks of 7 meet the silent stretches at other samples than
+// blocks of 125, and the output and the state where the music resumes are the same.
+TEST(VelmoraxChain, SilentStretchesKeepTheBits) {
+    constexpr double kRate = 22050.0;
+    constexpr size_t kMusic = 11025, kResume = kMusic + 12 * 22050;  // a multiple of 7 and 125
+    std::vector<float> inL = testSignal(kMusic, 196.0f, 5), inR = testSignal(kMusic, 247.0f, 6);
+    inL.resize(kResume, 0.0f);
+    inR.resize(kResume, 0.0f);
+    const std::vector<float> moreL = testSignal(kMusic, 131.0f, 7), moreR = testSignal(kMusic, 175.0f, 8);
+    inL.insert(inL.end(), moreL.begin(), moreL.end());
+    inR.insert(inR.end(), moreR.begin(), moreR.end());
+
+    struct Rendered {
+        std::vector<float> left, right;
+        float envelope = -1.0f, gate = -1.0f, secondBefore = -1.0f;  // where the music resumes
+    };
+    auto render = [&](int32_t block) {
+        auto fx = std::make_unique<Velmorax>();
+        fx->setHostSampleRate(kRate);
+        fx->setMaxBlockSize(128);
+        for (int32_t k : {V::kSub2, V::kSub1, V::kUp1, V::kUp2}) fx->setParameterPlain(k, 100.0f);
+        Rendered r{inL, inR};
+        std::vector<float> left = inL, right = inR;
+        for (size_t at = 0; at < inL.size(); at += static_cast<size_t>(block)) {
+            const int32_t n = static_cast<int32_t>(std::min(inL.size() - at, size_t(block)));
+            float* ins[2] = {left.data() + at, right.data() + at};
+            float* outs[2] = {r.left.data() + at, r.right.data() + at};
+            fx->processBlock(ins, outs, n);
+            const size_t end = at + static_cast<size_t>(n);
+            if (end <= kResume - 22050) r.secondBefore = fx->envelope;
+            if (end == kResume) r.envelope = fx->envelope, r.gate = fx->gate;
+        }
+        return r;
+    };
+    const Rendered large = render(125), small = render(7);
+    EXPECT_EQ(large.envelope, large.secondBefore) << "the envelope has settled";
+    EXPECT_EQ(bitsOf(large.envelope), bitsOf(small.envelope));
+    EXPECT_EQ(bitsOf(large.gate), bitsOf(small.gate));
+    EXPECT_EQ(std::memcmp(large.left.data(), small.left.data(), inL.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(large.right.data(), small.right.data(), inR.size() * sizeof(float)), 0);
+    EXPECT_NE(large.left.back(), 0.0f) << "the music came back";
 }
 
 TEST(VelmoraxChain, VoiceRatiosWithIntervalsAndDetune) {
