@@ -210,7 +210,9 @@ void Velmorax::process(mpc::ProcessContext& context) {
         const float* chunkLeft = inLeft + first;
         const float* chunkRight = inRight + first;
         float mono[kChunkFrames];
-        for (int32_t i = 0; i < frames; ++i) mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
+        for (int32_t i = 0; i < frames; ++i) {
+            mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
+        }
         float voiced[kNumVoices][kChunkFrames];
         for (int32_t v = 0; v < kNumVoices; ++v) voices[v].process(mono, voiced[v], frames);
         // Silent voices into a filter without state: the filter's output is +0 throughout and its

@@ -68,8 +68,9 @@ TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
             const std::vector<double> window(ref.begin(), ref.begin() + n);
             for (int32_t i = 0; i < runs; ++i) {
                 const std::vector<double> run(cand.begin() + i, cand.begin() + i + n);
-                ASSERT_EQ(bitsOf(cross[i]), bitsOf(laneSum(window, run, 4))) << kernels->name << " " << n << " run " << i;
-                ASSERT_EQ(bitsOf(energy[i]), bitsOf(laneSum(run, run, 4))) << kernels->name << " " << n << " run " << i;
+                SCOPED_TRACE(::testing::Message() << kernels->name << " " << n << " run " << i);
+                ASSERT_EQ(bitsOf(cross[i]), bitsOf(laneSum(window, run, 4)));
+                ASSERT_EQ(bitsOf(energy[i]), bitsOf(laneSum(run, run, 4)));
                 if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(window, run, 1))) ++lengthsWhereOrderShows;
             }
             ASSERT_EQ(bitsOf(splice::energyOf(*kernels, ref.data(), n)), bitsOf(laneSum(window, window, 4)))
