@@ -7,7 +7,8 @@
 #        the LV2 headers, libsndfile (render tool), sox and matplotlib (demo), dpkg-dev (packages);
 # test:  those, and the test libraries, clang and sanitizer runtimes, valgrind, Debian's LV2
 #        clients, a third-party VST 2.x plug-in, the locales and lintian.
-# As root: apt-get update, then one apt-get install of exactly the missing packages.
+# As root: apt-get update, then one apt-get install of exactly the missing packages, without the
+# packages they only recommend.
 # Otherwise: prints the one line to run and fails, so nothing half-builds.
 set -eu
 
@@ -43,7 +44,7 @@ done
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "Missing Debian packages. Run this once, then try again:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y$missing" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends$missing" >&2
     exit 1
 fi
 
@@ -51,4 +52,4 @@ echo "Installing missing Debian packages:$missing"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 # shellcheck disable=SC2086 # one word per package
-apt-get install -y $missing
+apt-get install -y --no-install-recommends $missing
