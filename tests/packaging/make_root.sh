@@ -8,18 +8,9 @@ set -eu
 suite=$1
 dir=$2
 shift 2
-done_mark=$dir/.velmorax-root-complete
-[ -f "$done_mark" ] && exit 0
-
-mkdir -p "$(dirname "$dir")"
-exec 9>"$dir.lock"
-flock 9
-[ -f "$done_mark" ] && exit 0
-if [ "$(id -u)" -ne 0 ] || ! command -v debootstrap >/dev/null 2>&1; then
-    echo "make_root.sh: needs root and debootstrap (tools/install-deps.sh test)" >&2
-    exit 1
-fi
-rm -rf "$dir"
+. "$(dirname "$0")/../../tools/debian-root-once.sh"
+begin_root "$dir"
+[ "$(id -u)" -eq 0 ] || { echo "make_root.sh: needs root (debootstrap, chroot)" >&2; exit 1; }
 echo "Making the Debian $suite root in $dir"
 include=$(echo "$@" | tr ' ' ,)
 debootstrap --variant=minbase ${include:+--include="$include"} "$suite" "$dir" \
@@ -28,4 +19,4 @@ debootstrap --variant=minbase ${include:+--include="$include"} "$suite" "$dir" \
     exit 1
 }
 rm -f "$dir"/var/cache/apt/archives/*.deb
-touch "$done_mark"
+finish_root "$dir"
