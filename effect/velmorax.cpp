@@ -51,15 +51,15 @@ float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 }  // namespace
 
 Velmorax::Velmorax() {
-    name = "Velmorax";
-    vendor = "KAVO318";
-    uniqueId = fourCharCode("Vlmx");
-    version = 2000;
-    isInstrument = false;
-    numInputs = 2;
-    numOutputs = 2;
-    initialDelay = 0;
-    tailSize = 4096;
+    setName("Velmorax");
+    setVendor("KAVO318");
+    setUniqueId(fourCharCode("Vlmx"));
+    setVersion(2000);
+    setInstrument(false);
+    setNumInputs(2);
+    setNumOutputs(2);
+    setInitialDelay(0);
+    setTailSize(4096);
 
     addParameterTable();
     checkParameterCount(numParams());

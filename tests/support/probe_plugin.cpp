@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host_binding.h"
+#include "vst2_binding.h"
 
 namespace probe {
 
@@ -68,7 +68,7 @@ mpc::Plugin* makeProbe() {
     return plugin;
 }
 
-AEffect* probeMain(audioMasterCallback host) { return mpc::createInstance(host, makeProbe); }
+AEffect* probeMain(audioMasterCallback host) { return mpc::vst2::createInstance(host, makeProbe); }
 
 }  // namespace
 

@@ -94,7 +94,7 @@ TEST(ChunkRoundTrip, RestoresRandomStatesBitForBit) {
         ASSERT_EQ(load(target, chunkOf(source)), 1);
         for (int32_t i = 0; i < source.numParams(); ++i)
             ASSERT_EQ(bitsOf(target.cellValue(i)), bitsOf(source.cellValue(i)))
-                << "round " << round << ", parameter " << source.params[static_cast<std::size_t>(i)].id;
+                << "round " << round << ", parameter " << source.params()[static_cast<std::size_t>(i)].id;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(ChunkRead, Version0And1LoadPlainValues) {
                                                .bytes;
         ASSERT_EQ(load(plugin, chunk), 1) << version;
         EXPECT_EQ(plugin.cellValue(0), 0.25f);
-        EXPECT_EQ(plugin.cellValue(1), plugin.params[1].toNormalized(900.0f));
+        EXPECT_EQ(plugin.cellValue(1), plugin.params()[1].toNormalized(900.0f));
         EXPECT_EQ(plugin.cellValue(5), 1.0f);
         EXPECT_TRUE(mpc::PluginInternals::resetPending(plugin).load());
     }
@@ -119,7 +119,7 @@ TEST(ChunkRead, Version0And1LoadPlainValues) {
 // Versions from 2 up share the layout with candidates: a newer writer's records are read the
 // same way, so its candidates are used and the extra block after them is found.
 TEST(ChunkRead, Version2AndLaterReadCandidates) {
-    const float filterAt900 = MixedPlugin().params[1].toNormalized(900.0f);
+    const float filterAt900 = MixedPlugin().params()[1].toNormalized(900.0f);
     const float filterCandidate = std::nextafter(std::nextafter(filterAt900, 1.0f), 1.0f);
     for (uint32_t version : {2u, 3u, 0xFFFFFFFFu}) {
         MixedPlugin plugin;
@@ -142,7 +142,7 @@ TEST(ChunkRead, Version2AndLaterReadCandidates) {
 
 TEST(ChunkRead, CandidateIsUsedOnlyWhenItFits) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float filterAt900 = MixedPlugin().params[1].toNormalized(900.0f);
+    const float filterAt900 = MixedPlugin().params()[1].toNormalized(900.0f);
     struct Case {
         const char* id;
         float plain, candidate, want;
@@ -306,8 +306,8 @@ TEST(ChunkRead, LockedParametersKeepTheirValues) {
     // With MPE support and lock switch A on, parameters whose lock byte has bit 0 keep their
     // values, so a chunk load does not undo the host's MPE settings.
     testfx::MpePlugin plugin;
-    plugin.setParameterPlain(plugin.lockSwitchA, 1.0f);
-    plugin.lockMasks = {1, 2};  // "gain" locked by switch A; "mpe" only by switch B
+    plugin.setParameterPlain(plugin.lockSwitchA(), 1.0f);
+    plugin.setLockMasks({1, 2});  // "gain" locked by switch A; "mpe" only by switch B
     const std::vector<uint8_t> chunk = ChunkBuilder()
                                            .header(2, 3)
                                            .record("gain", 0.9f, 0.9f)
@@ -317,8 +317,8 @@ TEST(ChunkRead, LockedParametersKeepTheirValues) {
                                            .bytes;
     ASSERT_EQ(load(plugin, chunk), 1);
     EXPECT_EQ(plugin.plainValue(0), 0.5f);
-    EXPECT_EQ(plugin.plainValue(plugin.mpeSwitch), 1.0f);
-    EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange), 12.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpeSwitch()), 1.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange()), 12.0f);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(Programs, ValuesTravelThroughTheParameterMapping) {
     EXPECT_EQ(fx->plainValue(0), 7.5f) << "the later of two settings wins";
     EXPECT_EQ(fx->plainValue(1), 1.0f) << "1.4 rounds to choice 1";
     EXPECT_EQ(fx->cellValue(2), 1.0f) << "20000 ends at the top of 150..12000";
-    EXPECT_EQ(fx->programs[2].values[2], 20000.0f) << "the program itself keeps its value";
+    EXPECT_EQ(fx->programs()[2].values[2], 20000.0f) << "the program itself keeps its value";
 }
 
 TEST_F(Programs, ParametersAddedAfterAProgramKeepTheirValues) {
@@ -165,8 +165,8 @@ TEST_F(Programs, WithoutCallbackSelectionStillLoads) {
 TEST_F(Programs, LockedParametersAreLeftAlone) {
     const auto setup = [](ProbePlugin& p) {
         declareParameters(p);
-        p.lockSwitchA = 3;
-        p.lockMasks = {0x01, 0x02, 0x01};  // shorter than the parameter list
+        p.setLockSwitchA(3);
+        p.setLockMasks({0x01, 0x02, 0x01});  // shorter than the parameter list
         const mpc::ParamSetting s[] = {{0, 9.0f}, {1, 2.0f}, {2, 150.0f}, {3, 1.0f}};
         p.addProgram("P", s, 4);
     };
@@ -184,7 +184,7 @@ TEST_F(Programs, LockedParametersAreLeftAlone) {
     };
     for (const Case& c : cases) {
         open(setup);
-        fx->mpeSwitch = c.mpeSwitch;
+        fx->setMpeSwitch(c.mpeSwitch);
         fx->setParameterPlain(3, c.lockOn ? 1.0f : 0.0f);
         EXPECT_EQ(fx->programLockMask(), c.mpeSwitch >= 0 && c.lockOn ? 1 : 0) << c.why;
         host.dispatch(effSetProgram, 0, 0);

@@ -36,7 +36,7 @@ public:
         if (descriptor == nullptr || !instance.open(descriptor, sampleRate)) return false;
         const Velmorax table;
         for (int32_t i = 0; i < Velmorax::kNumParams; ++i) {
-            controls[i] = table.params[static_cast<size_t>(i)].defaultValue;
+            controls[i] = table.params()[static_cast<size_t>(i)].defaultValue;
             instance.connect(kFirstControlPort + static_cast<uint32_t>(i), &controls[i]);
         }
         for (int32_t index : kVoiceParams) controls[index] = 100.0f;
