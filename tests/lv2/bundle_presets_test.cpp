@@ -14,7 +14,7 @@
 namespace {
 
 std::string readPresets() {
-    std::ifstream in(std::string(VELMORAX_LV2_BUNDLE_PATH) + "/presets.ttl");
+    std::ifstream in(std::string(VELMORAX_LV2_BUNDLE_PATH) + "/" + kVelmoraxLv2Presets);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

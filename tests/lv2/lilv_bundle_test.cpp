@@ -19,11 +19,12 @@
 #include "instance_chunk.h"
 #include "json_value.h"
 #include "lv2_host.h"
+#include "velmorax_lv2.h"
 #include "vst_host.h"
 
 namespace {
 
-constexpr const char* kUri = "urn:kavo318:velmorax";
+constexpr const char* kUri = kVelmoraxUri;
 constexpr uint32_t kFirstControl = 4;
 
 std::string text(const LilvNode* node) { return node != nullptr ? lilv_node_as_string(node) : ""; }

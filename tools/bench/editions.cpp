@@ -1,6 +1,9 @@
+// The two built editions opened through our own hosts, as editions.h describes.
 #include "editions.h"
 
 #include <cstring>
+
+#include "velmorax_lv2.h"
 
 namespace bench {
 namespace {
@@ -32,7 +35,7 @@ private:
 class Lv2Edition : public Edition {
 public:
     bool open(double sampleRate) {
-        const LV2_Descriptor* descriptor = bundle.find("urn:kavo318:velmorax");
+        const LV2_Descriptor* descriptor = bundle.find(kVelmoraxUri);
         if (descriptor == nullptr || !instance.open(descriptor, sampleRate)) return false;
         const Velmorax table;
         for (int32_t i = 0; i < Velmorax::kNumParams; ++i) {
