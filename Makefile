@@ -5,7 +5,13 @@
 #   make test    builds and runs every test for all three targets (ARM under qemu-user) and
 #                the sanitizer and fuzz builds
 # Both first install missing Debian packages (as root) or print the apt-get line to run.
-# JOBS=n limits parallel jobs (default: the processors available to make).
+#
+# Settings, given on the command line (make test JOBS=4) or in the environment:
+#   JOBS         parallel compile and test jobs (default: the processors available)
+#   TREE_PREFIX  make test and test-<tree>: build/<prefix><tree> instead of build/<tree>, for a
+#                private set of trees on a shared machine
+# A build tree's own options (sanitizers, the Debian 11 roots' folder, ...) are listed at the top
+# of CMakeLists.txt.
 
 PLUGIN_TREES := x86_64 armhf arm64
 TEST_TREES := $(PLUGIN_TREES) asan tsan fuzz
