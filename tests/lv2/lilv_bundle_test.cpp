@@ -20,6 +20,7 @@
 #include "json_value.h"
 #include "lv2_host.h"
 #include "velmorax_lv2.h"
+#include "vendor_requests.h"
 #include "vst_host.h"
 
 namespace {
@@ -47,8 +48,8 @@ protected:
         ASSERT_TRUE(library.ok()) << library.error();
         ASSERT_TRUE(vst.open(library.entry()));
         char* descriptor = nullptr;
-        const intptr_t length =
-            vst.dispatch(effVendorSpecific, fourCharCode("MPcs"), 1, &descriptor);
+        const intptr_t length = vst.dispatch(effVendorSpecific, mpc::kDescriptorRequest,
+                                             mpc::kSelectorDescriptor, &descriptor);
         ASSERT_GT(length, 0);
         reported = render::parseJson(std::string(descriptor, static_cast<size_t>(length)));
     }
