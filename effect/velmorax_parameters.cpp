@@ -23,25 +23,27 @@ struct Row {
     const char* unit;
     float min, max, defaultValue;
     int32_t decimals;
-    const char* choices[2];  // a choice's two labels
-    bool automatable;
+    const char* choices[2] = {};  // a choice's two labels
+    bool automatable = true;
 };
 
 constexpr Row linear(Velmorax::Param key, const char* id, const char* name, const char* unit,
                      float min, float max, float defaultValue, int32_t decimals) {
-    return {key, RowKind::Linear, id, name, unit, min, max, defaultValue, decimals, {}, true};
+    return {key, RowKind::Linear, id, name, unit, min, max, defaultValue, decimals};
 }
 constexpr Row logarithmic(Velmorax::Param key, const char* id, const char* name, const char* unit,
                           float min, float max, float defaultValue, int32_t decimals) {
-    return {key, RowKind::Log, id, name, unit, min, max, defaultValue, decimals, {}, true};
+    return {key, RowKind::Log, id, name, unit, min, max, defaultValue, decimals};
 }
 constexpr Row onOff(Velmorax::Param key, const char* id, const char* name, bool defaultOn) {
-    return {key, RowKind::Switch, id, name, "", 0, 1, defaultOn ? 1.0f : 0.0f, 0, {}, true};
+    return {key, RowKind::Switch, id, name, "", 0, 1, defaultOn ? 1.0f : 0.0f, 0};
 }
 constexpr Row choice(Velmorax::Param key, const char* id, const char* name, const char* first,
                      const char* second, int32_t defaultIndex) {
-    return {key, RowKind::Choice, id, name, "", 0, 1, static_cast<float>(defaultIndex), 0,
-            {first, second}, true};
+    Row row{key, RowKind::Choice, id, name, "", 0, 1, static_cast<float>(defaultIndex), 0};
+    row.choices[0] = first;
+    row.choices[1] = second;
+    return row;
 }
 constexpr Row unused(Row row) {
     row.automatable = false;

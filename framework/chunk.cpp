@@ -22,7 +22,8 @@ constexpr float kCandidateTolerance = 1e-4f;
 // round trip exact where plain -> normalised would round.
 bool candidateFits(const Parameter& p, float candidate, float plain) {
     if (!(candidate >= 0.0f && candidate <= 1.0f)) return false;
-    return std::fabs(p.toPlain(candidate) - plain) <= (std::fabs(plain) + 1.0f) * kCandidateTolerance;
+    return std::fabs(p.toPlain(candidate) - plain) <=
+           (std::fabs(plain) + 1.0f) * kCandidateTolerance;
 }
 
 // The parameter whose id is these bytes, or -1: a record for a parameter the effect no longer
@@ -73,7 +74,8 @@ ChunkView Plugin::getChunk() {
         const std::string& id = param(i).id;
         const std::size_t length = id.size() < kMaxIdLength ? id.size() : kMaxIdLength;
         chunkBuffer.push_back(static_cast<uint8_t>(length));
-        chunkBuffer.insert(chunkBuffer.end(), id.begin(), id.begin() + static_cast<std::ptrdiff_t>(length));
+        chunkBuffer.insert(chunkBuffer.end(), id.begin(),
+                           id.begin() + static_cast<std::ptrdiff_t>(length));
         appendF32(chunkBuffer, plainValue(i));
         appendF32(chunkBuffer, cellValue(i));
     }
