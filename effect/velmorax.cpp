@@ -34,6 +34,8 @@ float onePole(float sampleRate, float seconds) { return std::exp(-1.0f / (sample
 // 32 kHz (at 64 kHz unscaled, splices would already be too short for the lowest bass notes).
 constexpr float kDoubleScaleRate = 64000.0f;
 constexpr float kQuadrupleScaleRate = 128000.0f;
+// The tail at scale 1; at a higher scale the voices ring out that many times as long.
+constexpr int32_t kBaseTailSize = 4096;
 
 int32_t voiceScale(float sampleRate) {
     static_assert(PitchVoice::kMaxScale == 4, "the ring holds the largest scale");
@@ -59,7 +61,7 @@ Velmorax::Velmorax() {
     setNumInputs(2);
     setNumOutputs(2);
     setInitialDelay(0);
-    setTailSize(4096);
+    setTailSize(kBaseTailSize);
 
     addParameterTable();
     checkParameterCount(numParams());
@@ -108,12 +110,18 @@ void Velmorax::designLowPass(float cutoff) {
 
 void Velmorax::prepare(double rate, int32_t) {
     sampleRate = static_cast<float>(rate);
-    updateVoices();
-    for (PitchVoice& voice : voices) voice.scale = voiceScale(sampleRate);
-    reset();  // clears the voices after updateVoices, so each starts at its mode's delay and scale
+    const int32_t scale = voiceScale(sampleRate);
+    for (PitchVoice& voice : voices) voice.scale = scale;
+    // Hosts ask for the tail again after switching the plug-in on, which prepares it at a new
+    // rate. Stored only when it changes: at the same rate a host may ask from another thread.
+    if (tailSize() != kBaseTailSize * scale) setTailSize(kBaseTailSize * scale);
+    reset();
 }
 
 void Velmorax::reset() {
+    // The voices start from the current parameters' mode, not the last block's: after any reset
+    // the instance sounds as a fresh one with the same settings.
+    updateVoices();
     for (PitchVoice& voice : voices) voice.clear();
     z1 = z2 = 0.0f;
     lastCutoff = -1.0f;  // the next block redesigns the filter

@@ -127,4 +127,14 @@ int32_t Plugin::setChunk(const void* data, intptr_t byteCount) {
     return 1;
 }
 
+void Plugin::loadDefaultState() {
+    const uint8_t mask = programLockMask();
+    for (int32_t i = 0; i < numParams(); ++i) {
+        if (mask != 0 && isLocked(i, mask)) continue;
+        const Parameter& p = param(i);
+        writeCell(i, p.toNormalized(p.defaultValue));
+    }
+    requestReset();
+}
+
 }  // namespace mpc

@@ -56,7 +56,7 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    // --- Engine slots ---------------------------------------------------------------------------
+    // --- Engine slots ----------------------------------------------------------------------------
     // Called by resume (dispatcher thread) and by the frame before a block (audio thread) whenever
     // the sample rate or block size changed. May not allocate when called from the frame.
     virtual void prepare(double sampleRate, int32_t maxBlockSize);
@@ -80,7 +80,7 @@ public:
     // text of the parameter. May allocate.
     virtual bool formatParameterValue(int32_t index, std::string& text, float plainValue);
 
-    // --- Host services ----------------------------------------------------------------------------
+    // --- Host services ---------------------------------------------------------------------------
     // The binding that owns the instance, once it is built (null: no host, as after
     // construction). Not during a block.
     void attachHost(HostServices* services);
@@ -154,6 +154,9 @@ public:
     // The bindings (dispatcher thread): the state chunk. Allocates.
     ChunkView getChunk();
     int32_t setChunk(const void* data, intptr_t size);
+    // The LV2 state, for a restore that finds no state (dispatcher thread): every parameter at
+    // its default, as a chunk of defaults would load them, and a reset requested.
+    void loadDefaultState();
 
     // The descriptor JSON, built into the plug-in's own text, which stays valid until the next
     // call or the end of the instance (dispatcher thread). Allocates.

@@ -46,8 +46,9 @@ int32_t exchangeMpeSettings(Plugin& plugin, int32_t operation, void* ptr) {
         s.enabled = readField(record, kFieldEnabled) != 0;
         s.upperZone = readField(record, kFieldZone) == 1;
         // 64-bit arithmetic: 15 - INT32_MIN must not overflow before the limit.
-        const int64_t n = s.upperZone ? kLastChannel - int64_t{readField(record, kFieldFirstChannel)}
-                                      : int64_t{readField(record, kFieldLastChannel)};
+        const int64_t n = s.upperZone
+                              ? kLastChannel - int64_t{readField(record, kFieldFirstChannel)}
+                              : int64_t{readField(record, kFieldLastChannel)};
         s.memberChannels = memberChannelLimit(n);
         s.pitchBendRange = bendRangeLimit(readField(record, kFieldBendRange));
         plugin.writeMpeSettings(s);

@@ -30,7 +30,8 @@ inline mpc::Plugin* makeMpe() {
 class Instance {
 public:
     explicit Instance(Target target)
-        : effect_(mpc::vst2::createInstance(quietHost, target == Target::Velmorax ? makeVelmorax : makeMpe)) {
+        : effect_(mpc::vst2::createInstance(quietHost,
+                                            target == Target::Velmorax ? makeVelmorax : makeMpe)) {
         if (effect_ == nullptr) std::abort();
     }
     ~Instance() { dispatch(effClose, 0, 0, nullptr); }

@@ -151,7 +151,8 @@ std::vector<Case> cases() {
                            sound.settings, signal.make, 44100.0, 128});
     out.push_back({"full-sines-48k", 0, kAllVoicesFull, sines, 48000.0, 128});
     // Fourth Down in Tight, 3 cents flat, -1 Oct 80 %.
-    out.push_back({"p15tight3c-loop", 15, {{8, 1.0f}, {7, 0.06f}, {2, 0.8f}}, noiseLoop, 44100.0, 128});
+    out.push_back(
+        {"p15tight3c-loop", 15, {{8, 1.0f}, {7, 0.06f}, {2, 0.8f}}, noiseLoop, 44100.0, 128});
     // Twice the distances, searched in steps of four.
     out.push_back({"full-sines-96k", 0, kAllVoicesFull, sines, 96000.0, 256});
     return out;

@@ -33,7 +33,9 @@ void ProbePlugin::process(mpc::ProcessContext& c) {
     if (onProcess) onProcess(*this, c);
 }
 
-void ProbePlugin::parameterChanged(int32_t index, float plain) { changes.emplace_back(index, plain); }
+void ProbePlugin::parameterChanged(int32_t index, float plain) {
+    changes.emplace_back(index, plain);
+}
 
 bool ProbePlugin::formatParameterValue(int32_t, std::string&, float) {
     if (throwInFormat) throw std::bad_alloc();
@@ -55,7 +57,9 @@ mpc::Parameter intParam(const char* id, float min, float max, float defaultValue
     return p;
 }
 
-mpc::Parameter boolParam(const char* id, bool defaultOn) { return mpc::makeBoolParameter(id, id, defaultOn); }
+mpc::Parameter boolParam(const char* id, bool defaultOn) {
+    return mpc::makeBoolParameter(id, id, defaultOn);
+}
 
 namespace {
 

@@ -1,5 +1,5 @@
-// A white-box effect for the host boundary: opened through mpc::vst2::createInstance with our host's
-// recording callback, it records what the dispatcher and the frame make of its slots.
+// A white-box effect for the host boundary: opened through mpc::vst2::createInstance with our
+// host's recording callback, it records what the dispatcher and the frame make of its slots.
 #pragma once
 
 #include <cstdint>

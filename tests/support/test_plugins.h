@@ -15,7 +15,9 @@ namespace testfx {
 class RecordingPlugin : public OpenPlugin {
 public:
     void process(mpc::ProcessContext&) override {}
-    void parameterChanged(int32_t index, float plain) override { changes.emplace_back(index, plain); }
+    void parameterChanged(int32_t index, float plain) override {
+        changes.emplace_back(index, plain);
+    }
     void saveExtraState(std::vector<uint8_t>& out) override {
         out.insert(out.end(), extraToSave.begin(), extraToSave.end());
     }
@@ -40,7 +42,8 @@ void addMpeRoles(TestPlugin& plugin) {
     plugin.setMpeSwitch(plugin.addParameter(probe::boolParam("mpe", false)));
     plugin.setMpeZone(
         plugin.addParameter(mpc::makeChoiceParameter("zone", "Zone", {"Lower", "Upper"}, 0)));
-    plugin.setMpeMemberChannels(plugin.addParameter(probe::intParam("members", 1.0f, 15.0f, 15.0f)));
+    plugin.setMpeMemberChannels(
+        plugin.addParameter(probe::intParam("members", 1.0f, 15.0f, 15.0f)));
     plugin.setMpePitchBendRange(plugin.addParameter(probe::intParam("bend", 0.0f, 96.0f, 48.0f)));
     plugin.setLockSwitchA(plugin.addParameter(probe::boolParam("lockA", false)));
 }

@@ -94,7 +94,7 @@ TEST(ChunkRoundTrip, RestoresRandomStatesBitForBit) {
         ASSERT_EQ(load(target, chunkOf(source)), 1);
         for (int32_t i = 0; i < source.numParams(); ++i)
             ASSERT_EQ(bitsOf(target.cellValue(i)), bitsOf(source.cellValue(i)))
-                << "round " << round << ", parameter " << source.params()[static_cast<std::size_t>(i)].id;
+                << "round " << round << ", parameter " << source.param(i).id;
     }
 }
 
@@ -231,7 +231,8 @@ TEST(ChunkRead, RecordCutShortStopsWithEarlierRecordsApplied) {
     for (std::size_t cut : {thirdRecord, thirdRecord + 3, thirdRecord + 8, thirdRecord + 13}) {
         MixedPlugin plugin;
         const float curveBefore = plugin.cellValue(2);
-        std::vector<uint8_t> chunk(full.bytes.begin(), full.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        std::vector<uint8_t> chunk(full.bytes.begin(),
+                                   full.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_EQ(load(plugin, chunk), 0) << cut;
         EXPECT_EQ(plugin.cellValue(0), 0.1f);
         EXPECT_EQ(plugin.plainValue(3), 5.0f);
@@ -243,8 +244,10 @@ TEST(ChunkRead, RecordCutShortStopsWithEarlierRecordsApplied) {
 }
 
 TEST(ChunkRead, RefusedChunksChangeNothing) {
-    const std::vector<uint8_t> good = ChunkBuilder().header(2, 1).record("dry", 10.0f, 0.1f).u32(0).bytes;
-    const std::vector<uint8_t> wrongMagic = ChunkBuilder().header(2, 1, "MPCQ").record("dry", 10.0f, 0.1f).u32(0).bytes;
+    const std::vector<uint8_t> good =
+        ChunkBuilder().header(2, 1).record("dry", 10.0f, 0.1f).u32(0).bytes;
+    const std::vector<uint8_t> wrongMagic =
+        ChunkBuilder().header(2, 1, "MPCQ").record("dry", 10.0f, 0.1f).u32(0).bytes;
     struct Case {
         const void* data;
         intptr_t size;
@@ -319,6 +322,25 @@ TEST(ChunkRead, LockedParametersKeepTheirValues) {
     EXPECT_EQ(plugin.plainValue(0), 0.5f);
     EXPECT_EQ(plugin.plainValue(plugin.mpeSwitch()), 1.0f);
     EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange()), 12.0f);
+}
+
+// The state an empty LV2 restore loads: every default through the write rule, the locked
+// parameters kept as a chunk load keeps them, and a reset requested.
+TEST(ChunkRead, DefaultStateLoadsEveryDefaultButTheLockedOnes) {
+    testfx::MpePlugin plugin;
+    plugin.setParameterPlain(0, 0.9f);
+    plugin.setParameterPlain(plugin.mpePitchBendRange(), 12.0f);
+    plugin.setParameterPlain(plugin.mpeZone(), 1.0f);
+    plugin.setParameterPlain(plugin.lockSwitchA(), 1.0f);
+    plugin.setLockMasks({1, 0, 0, 0, 0, 0});  // "gain" locked by switch A
+    plugin.changes.clear();
+    plugin.loadDefaultState();
+    EXPECT_EQ(plugin.plainValue(0), 0.9f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange()), 48.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpeZone()), 0.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA()), 0.0f);
+    EXPECT_EQ(plugin.changes.size(), 5u);  // through the write rule, the locked one left alone
+    EXPECT_TRUE(mpc::PluginInternals::resetPending(plugin).load());
 }
 
 }  // namespace

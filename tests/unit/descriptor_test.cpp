@@ -52,7 +52,8 @@ std::string describe(mpc::Plugin& plugin) {
     const intptr_t length = mpc::vst2::extendedRequest(plugin, kDescriptor, &text);
     EXPECT_NE(text, nullptr);
     if (text == nullptr) return std::string();
-    EXPECT_EQ(static_cast<std::size_t>(length), std::strlen(text)) << "NUL-terminated, length given";
+    EXPECT_EQ(static_cast<std::size_t>(length), std::strlen(text))
+        << "NUL-terminated, length given";
     return std::string(text, static_cast<std::size_t>(length));
 }
 
@@ -83,9 +84,10 @@ TEST(Descriptor, RepeatedRequestGivesTheSameTextWhateverTheValues) {
 TEST(Descriptor, EmptyPluginAndOddKinds) {
     RecordingPlugin empty;
     empty.setMpeSwitch(0);  // "mpe" follows the role, not the parameters behind it
-    EXPECT_EQ(describe(empty),
-              R"({"sdkTools":1,"name":"","vendor":"","uniqueId":0,"version":0,"isInstrument":false,)"
-              R"("mpe":true,"numInputs":2,"numOutputs":2,"params":[],"programs":[]})");
+    EXPECT_EQ(
+        describe(empty),
+        R"({"sdkTools":1,"name":"","vendor":"","uniqueId":0,"version":0,"isInstrument":false,)"
+        R"("mpe":true,"numInputs":2,"numOutputs":2,"params":[],"programs":[]})");
 
     RecordingPlugin odd;
     mpc::Parameter p = probe::intParam("n", 1.0f, 15.0f, 15.0f);
@@ -96,7 +98,8 @@ TEST(Descriptor, EmptyPluginAndOddKinds) {
     EXPECT_NE(text.find(R"("index":0,"id":"n","name":"n","unit":"","kind":"int","min":1,"max":15,)"
                         R"("default":15,)"),
               std::string::npos);
-    EXPECT_NE(text.find(R"("index":1,"id":"n","name":"n","unit":"","kind":"float",)"), std::string::npos)
+    EXPECT_NE(text.find(R"("index":1,"id":"n","name":"n","unit":"","kind":"float",)"),
+              std::string::npos)
         << "an unknown kind reads as float";
 }
 
@@ -137,7 +140,8 @@ TEST(Descriptor, IdsAreEscapedInTheText) {
 
 TEST(Descriptor, DecimalCommaLocaleChangesNothing) {
     const char* commaName = testfx::decimalCommaLocale();
-    if (commaName == nullptr) GTEST_SKIP() << "no decimal-comma locale installed (Debian: locales-all)";
+    if (commaName == nullptr)
+        GTEST_SKIP() << "no decimal-comma locale installed (Debian: locales-all)";
     TinyPlugin plugin;
     // Both ways a host may set its locale: for the calling thread and for the process.
     const locale_t comma = newlocale(LC_ALL_MASK, commaName, static_cast<locale_t>(nullptr));
@@ -211,7 +215,8 @@ TEST(ExtendedRequest, NullPointerOrUnknownSelectorIsRefused) {
     for (int32_t selector : {0, kDescriptor, kSetPlain, kGetPlain, 4, -1})
         EXPECT_EQ(mpc::vst2::extendedRequest(plugin, selector, nullptr), 0) << selector;
     float room[8] = {};
-    for (int32_t selector : {0, 4, -1, 0x7FFFFFFF}) EXPECT_EQ(mpc::vst2::extendedRequest(plugin, selector, room), 0);
+    for (int32_t selector : {0, 4, -1, 0x7FFFFFFF})
+        EXPECT_EQ(mpc::vst2::extendedRequest(plugin, selector, room), 0);
     EXPECT_TRUE(mpc::PluginInternals::descriptorText(plugin).empty());
     EXPECT_TRUE(plugin.changes.empty());
 }

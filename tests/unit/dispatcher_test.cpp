@@ -96,7 +96,8 @@ TEST(CopyString, CopiesAtMostTheLimitThenOneNul) {
         MarkedBuffer b;
         mpc::vst2::copyString(b.bytes, c.source, c.limit);
         EXPECT_EQ(b.text(), c.expected);
-        EXPECT_EQ(b.written(), c.written) << (c.source ? c.source : "(null)") << " limit " << c.limit;
+        EXPECT_EQ(b.written(), c.written)
+            << (c.source ? c.source : "(null)") << " limit " << c.limit;
     }
 }
 
@@ -288,7 +289,8 @@ TEST_F(Dispatcher, RefusedTextRequestsWriteNothing) {
 
 TEST_F(Dispatcher, ProgramNameOutsideTheListIsEmpty) {
     open([](ProbePlugin& p) { p.addProgram("Only", nullptr, 0); });
-    mpc::PluginInternals::currentProgram(*fx) = 3;  // cannot happen through selection; the name still answers
+    // Cannot happen through selection; the name still answers.
+    mpc::PluginInternals::currentProgram(*fx) = 3;
     MarkedBuffer b;
     text(effGetProgramName, 0, b);
     EXPECT_EQ(b.written(), 1u);
@@ -303,7 +305,8 @@ TEST_F(Dispatcher, TextToValueByKind) {
         cases::TextToValue c;
     };
     std::vector<Row> rows;
-    for (const cases::TextToValue& c : cases::kTextToValue) rows.push_back({kTextTargets.of(c.target), c});
+    for (const cases::TextToValue& c : cases::kTextToValue)
+        rows.push_back({kTextTargets.of(c.target), c});
     // The Int kind, which the effect itself does not use.
     rows.push_back({kSteps, {{}, "4.6", 1, 5.0f, "an Int takes the mapping's rounding"}});
     rows.push_back({kSteps, {{}, "x4", 0, cases::kUnchanged, "no number"}});
@@ -319,7 +322,8 @@ TEST_F(Dispatcher, TextToValueByKind) {
             EXPECT_EQ(fx->cellValue(row.index), before) << c.why << ": \"" << c.text << "\"";
             EXPECT_TRUE(fx->changes.empty()) << c.why;
         } else {
-            EXPECT_FLOAT_EQ(fx->plainValue(row.index), c.plain) << c.why << ": \"" << c.text << "\"";
+            EXPECT_FLOAT_EQ(fx->plainValue(row.index), c.plain)
+                << c.why << ": \"" << c.text << "\"";
             EXPECT_EQ(fx->changes.size(), 1u) << c.why;
         }
         EXPECT_TRUE(host.calls.empty()) << c.why << ": the host is not called back";
@@ -424,7 +428,8 @@ TEST_F(Dispatcher, ParameterEntriesClampAndRefuse) {
         host.setParameter(bad, 0.75f);
         EXPECT_EQ(host.getParameter(bad), 0.0f) << bad;
     }
-    for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(fx->cellValue(i), cells[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(fx->cellValue(i), cells[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(fx->changes.empty());
     EXPECT_TRUE(host.calls.empty());
 }
@@ -442,7 +447,8 @@ TEST_F(Dispatcher, SampleRateAndBlockSizeAreStoredUncheckedAndUnprepare) {
         EXPECT_EQ(fx->hostSampleRate(), static_cast<double>(rate));
         EXPECT_FALSE(mpc::PluginInternals::prepared(*fx));
     }
-    const intptr_t wide = sizeof(intptr_t) == 8 ? static_cast<intptr_t>((int64_t{1} << 32) + 64) : 64;
+    const intptr_t wide =
+        sizeof(intptr_t) == 8 ? static_cast<intptr_t>((int64_t{1} << 32) + 64) : 64;
     const struct {
         intptr_t value;
         int32_t stored;

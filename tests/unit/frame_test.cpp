@@ -38,7 +38,8 @@ protected:
     }
 
     void queue(int32_t frameOffset, uint8_t tag) {
-        mpc::MidiEvent& e = mpc::PluginInternals::inputEvents(*fx)[mpc::PluginInternals::inputEventCount(*fx)++];
+        mpc::MidiEvent& e =
+            mpc::PluginInternals::inputEvents(*fx)[mpc::PluginInternals::inputEventCount(*fx)++];
         e = mpc::MidiEvent{};
         e.frameOffset = frameOffset;
         e.status = 0x90;

@@ -110,10 +110,13 @@ TEST(MidiIntake, SizeFollowsTheStatusByte) {
 
 TEST(MidiIntake, QueueHoldsAtMost1024AcrossCalls) {
     std::vector<VstMidiEvent> events;
-    for (int32_t i = 0; i < 1200; ++i) events.push_back(midi(i, 0x90, static_cast<uint8_t>(i & 0x7F), 1));
+    for (int32_t i = 0; i < 1200; ++i)
+        events.push_back(midi(i, 0x90, static_cast<uint8_t>(i & 0x7F), 1));
     std::vector<VstEvent*> firstHalf, secondHalf;
-    for (int32_t i = 0; i < 600; ++i) firstHalf.push_back(asEvent(events[static_cast<std::size_t>(i)]));
-    for (int32_t i = 600; i < 1200; ++i) secondHalf.push_back(asEvent(events[static_cast<std::size_t>(i)]));
+    for (int32_t i = 0; i < 600; ++i)
+        firstHalf.push_back(asEvent(events[static_cast<std::size_t>(i)]));
+    for (int32_t i = 600; i < 1200; ++i)
+        secondHalf.push_back(asEvent(events[static_cast<std::size_t>(i)]));
     EventBlock first(firstHalf), second(secondHalf);
 
     testfx::RecordingPlugin plugin;

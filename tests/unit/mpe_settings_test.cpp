@@ -227,7 +227,8 @@ namespace {
 
 TEST(MpeThroughDispatcher, GetAndSetWithTheVendorIndex) {
     vhost::Instance host;
-    probe::ProbePlugin& plugin = probe::openProbe(host, [](probe::ProbePlugin& p) { testfx::addMpeRoles(p); });
+    probe::ProbePlugin& plugin =
+        probe::openProbe(host, [](probe::ProbePlugin& p) { testfx::addMpeRoles(p); });
     const int32_t mpes = mpc::kMpeRequest;
 
     MpeRecord r = patterned();

@@ -1,6 +1,6 @@
 // The plug-in base: instance creation and its effect record, resume, the value store and its
-// write rule, and the diagnostics line. Every effect here is made through mpc::vst2::createInstance,
-// the path VSTPluginMain takes, and opened by our host.
+// write rule, and the diagnostics line. Every effect here is made through
+// mpc::vst2::createInstance, the path VSTPluginMain takes, and opened by our host.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,7 +137,8 @@ TEST(Resume, PreparesOnlyAfterASettingChangedThenAlwaysResets) {
     EXPECT_EQ(fx.slots.size(), 3u) << "switching off does nothing";
     inst.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     inst.dispatch(effMainsChanged, 0, 1);
-    EXPECT_EQ(fx.slots, (std::vector<std::string>{"prepare", "reset", "reset", "prepare", "reset"}));
+    EXPECT_EQ(fx.slots,
+              (std::vector<std::string>{"prepare", "reset", "reset", "prepare", "reset"}));
     ASSERT_EQ(fx.prepares.size(), 2u);
     EXPECT_EQ(fx.prepares[0].sampleRate, 44100.0);
     EXPECT_EQ(fx.prepares[0].maxBlockSize, 128);

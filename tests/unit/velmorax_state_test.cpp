@@ -37,7 +37,8 @@ TEST(VelmoraxState, RandomStatesRoundTripBitForBit) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int round = 0; round < 100; ++round) {
         Velmorax source, target;
-        for (int32_t i = 0; i < source.numParams(); ++i) source.setParameterNormalized(i, unit(random));
+        for (int32_t i = 0; i < source.numParams(); ++i)
+            source.setParameterNormalized(i, unit(random));
         const mpc::ChunkView view = source.getChunk();
         ASSERT_EQ(target.setChunk(view.data, view.size), 1);
         for (int32_t i = 0; i < source.numParams(); ++i) {
