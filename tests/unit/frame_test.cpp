@@ -97,6 +97,13 @@ TEST_F(Frame, PreparesLazilyWithTheStoredBlockSizeThenRaisesIt) {
     ASSERT_EQ(fx->prepares.size(), 2u);
     EXPECT_EQ(fx->prepares[1].sampleRate, 48000.0);
     EXPECT_EQ(fx->prepares[1].maxBlockSize, 256);
+
+    // The host's block size replaces the raised one, even when it repeats the size it set before.
+    host.dispatch(effSetBlockSize, 0, 128);
+    EXPECT_EQ(fx->maxBlockSize(), 128);
+    block(64);
+    ASSERT_EQ(fx->prepares.size(), 3u);
+    EXPECT_EQ(fx->prepares[2].maxBlockSize, 128);
 }
 
 TEST_F(Frame, BlockSizeNotAboveZeroPreparesWithTheFrameCount) {
