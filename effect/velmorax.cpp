@@ -1,5 +1,7 @@
 #include "velmorax.h"
 
+#include "velmorax_version.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,7 +58,7 @@ Velmorax::Velmorax() {
     setName("Velmorax");
     setVendor("KAVO318");
     setUniqueId(fourCharCode("Vlmx"));
-    setVersion(2000);
+    setVersion(kVelmoraxVersion);
     setInstrument(false);
     setNumInputs(2);
     setNumOutputs(2);
