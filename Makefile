@@ -23,10 +23,12 @@
 PLUGIN_TREES := x86_64 armhf arm64
 TEST_TREES := $(PLUGIN_TREES) asan tsan fuzz packages
 DIST := $(foreach arch,$(PLUGIN_TREES),dist/velmorax_$(arch).so)
-LV2_DIST := $(foreach arch,$(PLUGIN_TREES),dist/lv2/$(arch)/velmorax.lv2)
+# The LV2 bundle's folder name, from effect/velmorax_lv2.h.
+LV2_BUNDLE := $(shell sh tools/lv2_identity.sh kVelmoraxLv2Bundle)
+LV2_DIST := $(foreach arch,$(PLUGIN_TREES),dist/lv2/$(arch)/$(LV2_BUNDLE))
 PREFIX ?= /usr/local
 # What make install takes from dist/: the desktop files.
-INSTALLED := dist/velmorax_x86_64.so dist/lv2/x86_64/velmorax.lv2 dist/velmorax_render \
+INSTALLED := dist/velmorax_x86_64.so dist/lv2/x86_64/$(LV2_BUNDLE) dist/velmorax_render \
              tools/render/velmorax_render.1
 
 .PHONY: all plugins demo deb pictures test deps test-deps install uninstall install-user \
@@ -51,7 +53,7 @@ plugins: deps
 	$(foreach arch,$(PLUGIN_TREES),cp build/$(arch)/velmorax_$(arch).so dist/ &&) true
 	cp build/x86_64/velmorax_render dist/
 	$(foreach arch,$(PLUGIN_TREES),rm -rf dist/lv2/$(arch) && mkdir -p dist/lv2/$(arch) && \
-	    cp -R build/$(arch)/lv2/velmorax.lv2 dist/lv2/$(arch)/ &&) true
+	    cp -R build/$(arch)/lv2/$(LV2_BUNDLE) dist/lv2/$(arch)/ &&) true
 	@ls -l $(DIST) dist/velmorax_render $(LV2_DIST)
 
 demo: plugins

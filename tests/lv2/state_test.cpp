@@ -148,7 +148,7 @@ TEST(Lv2State, RestoreWithoutAChunkGivesTheDefaults) {
 
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
-    const uint32_t other = lv2.instance.urids.map("urn:kavo318:velmorax#other");
+    const uint32_t other = lv2.instance.urids.map((std::string(twin::kUri) + "#other").c_str());
     const std::vector<std::vector<lhost::StateProperty>> states = {
         {}, {{other, lv2.instance.urids.map(LV2_ATOM__Chunk), 0, {1, 2, 3}}}};
     for (const auto& state : states) {
