@@ -24,7 +24,8 @@ struct VoiceBank {
     void process(const float* input, float (*out)[kVoices], int32_t frames);
 };
 
-// The same for count voices on one ring, one voice after another on every sample and with every
-// read made: the reference of VoiceBank::process. out[i * count + v] is voice v's output.
+// The same for count voices (1 to kVoices) on one ring, one voice after another on every sample
+// and with every read made: the reference of VoiceBank::process. out[i * count + v] is voice v's
+// output.
 void processVoicesPlain(VoiceRing& ring, PitchVoice* voices, int32_t count, const float* input,
                         float* out, int32_t frames);

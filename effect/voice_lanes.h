@@ -22,15 +22,17 @@ namespace voice_lanes {
 
 // 4-point Catmull-Rom between x0 and x1 at t in [0, 1], in the nested form whose rounding the
 // voices' output depends on.
+// P::times<k>(x) is x times the k-th of 0.5, 2, 3, 4, 5.
 template <class P>
 VELMORAX_INLINE typename P::F catmullRom(typename P::F xm1, typename P::F x0, typename P::F x1,
                                          typename P::F x2, typename P::F t) {
-    using F = typename P::F;
-    const F half = P::splat(0.5f), two = P::splat(2.0f), three = P::splat(3.0f);
-    const F four = P::splat(4.0f), five = P::splat(5.0f);
-    return x0 + (half * t) * ((x1 - xm1) + t * ((two * xm1 - five * x0 + four * x1 - x2) +
-                                                t * (three * (x0 - x1) + x2 - xm1)));
+    return x0 + P::template times<0>(t) *
+                    ((x1 - xm1) + t * ((P::template times<1>(xm1) - P::template times<4>(x0) +
+                                        P::template times<3>(x1) - x2) +
+                                       t * (P::template times<2>(x0 - x1) + x2 - xm1)));
 }
+
+constexpr float kCatmullRomFactors[] = {0.5f, 2.0f, 3.0f, 4.0f, 5.0f};
 
 // One voice: the plain loop, and the reference of the others.
 struct ScalarPack {
@@ -42,6 +44,8 @@ struct ScalarPack {
 
     static F splat(float x) { return x; }
     static D splatD(double x) { return x; }
+    template <int k>
+    static F times(F x) { return kCatmullRomFactors[k] * x; }
     static M less(F a, F b) { return a < b; }
     static W atLeast(D a, D b) { return a >= b; }
     static W above(D a, D b) { return a > b; }
@@ -71,11 +75,11 @@ struct ScalarPack {
         return catmullRom<ScalarPack>(x[0], x[1], x[2], x[3], t);
     }
 
-    // Lane access, for the rare steps that leave the lanes (the splice search).
-    static double laneD(D x, int) { return x; }
-    static float laneF(F x, int) { return x; }
-    static bool laneM(M x, int) { return x; }
-    static bool laneW(W x, int) { return x; }
+    // The lanes to and from arrays, for the steps that leave them (the start and end of a chunk,
+    // the splice search).
+    static void toArray(double* a, D x) { a[0] = x; }
+    static void toArray(float* a, F x) { a[0] = x; }
+    static void toArray(bool* a, M x) { a[0] = x; }
     static D fromD(const double* x) { return x[0]; }
     static F fromF(const float* x) { return x[0]; }
     static M fromM(const bool* x) { return x[0]; }
@@ -99,6 +103,16 @@ struct NeonPack {
 
     static F splat(float x) { return vdupq_n_f32(x); }
     static D splatD(double x) { return {vdupq_n_f64(x), vdupq_n_f64(x)}; }
+    // Four of the factors in one register, multiplied in by lane (the same multiply).
+    template <int k>
+    static F times(F x) {
+        if constexpr (k == 1) {
+            return x + x;  // exact, as 2 * x
+        } else {
+            const F factors = {0.5f, 3.0f, 4.0f, 5.0f};
+            return vmulq_laneq_f32(x, factors, k == 0 ? 0 : k - 1);
+        }
+    }
     static M less(F a, F b) { return vcltq_f32(a, b); }
     static W atLeast(D a, D b) { return {vcgeq_f64(a.lo, b.lo), vcgeq_f64(a.hi, b.hi)}; }
     static W above(D a, D b) { return {vcgtq_f64(a.lo, b.lo), vcgtq_f64(a.hi, b.hi)}; }
@@ -121,13 +135,16 @@ struct NeonPack {
         const float64x2_t posLo = vsubq_f64(at, d.lo), posHi = vsubq_f64(at, d.hi);
         const float64x2_t floorLo = vrndmq_f64(posLo), floorHi = vrndmq_f64(posHi);
         const F t = vcvt_high_f32_f64(vcvt_f32_f64(vsubq_f64(posLo, floorLo)), vsubq_f64(posHi, floorHi));
-        const int32x4_t c = vcombine_s32(vmovn_s64(vcvtq_s64_f64(floorLo)), vmovn_s64(vcvtq_s64_f64(floorHi)));
-        const uint32x4_t first = vandq_u32(vreinterpretq_u32_s32(vsubq_s32(c, vdupq_n_s32(1))), vdupq_n_u32(mask));
+        // Index of each lane's first sample, floor - 1 within the ring, in 64 bits for the address.
+        const int64x2_t one = vdupq_n_s64(1);
+        const uint64x2_t ringMask = vdupq_n_u64(mask);
+        const uint64x2_t firstLo = vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorLo), one)), ringMask);
+        const uint64x2_t firstHi = vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorHi), one)), ringMask);
         // Each lane's four samples, then turned so that each register holds one of the four.
-        const F r0 = vld1q_f32(ring + vgetq_lane_u32(first, 0));
-        const F r1 = vld1q_f32(ring + vgetq_lane_u32(first, 1));
-        const F r2 = vld1q_f32(ring + vgetq_lane_u32(first, 2));
-        const F r3 = vld1q_f32(ring + vgetq_lane_u32(first, 3));
+        const F r0 = vld1q_f32(ring + vgetq_lane_u64(firstLo, 0));
+        const F r1 = vld1q_f32(ring + vgetq_lane_u64(firstLo, 1));
+        const F r2 = vld1q_f32(ring + vgetq_lane_u64(firstHi, 0));
+        const F r3 = vld1q_f32(ring + vgetq_lane_u64(firstHi, 1));
         const float64x2_t lo01 = vreinterpretq_f64_f32(vzip1q_f32(r0, r1));
         const float64x2_t lo23 = vreinterpretq_f64_f32(vzip1q_f32(r2, r3));
         const float64x2_t hi01 = vreinterpretq_f64_f32(vzip2q_f32(r0, r1));
@@ -138,25 +155,14 @@ struct NeonPack {
                                     vreinterpretq_f32_f64(vzip2q_f64(hi01, hi23)), t);
     }
 
-    static double laneD(D x, int l) {
-        double a[4];
-        vst1q_f64(a, x.lo), vst1q_f64(a + 2, x.hi);
-        return a[l];
+    static void toArray(double* a, D x) { vst1q_f64(a, x.lo), vst1q_f64(a + 2, x.hi); }
+    static void toArray(float* a, F x) { vst1q_f32(a, x); }
+    static void toArray(bool* a, M x) {
+        for (int l = 0; l < 4; ++l) a[l] = vgetq_lane_u32(x, 0) != 0, x = vextq_u32(x, x, 1);
     }
-    static float laneF(F x, int l) {
-        float a[4];
-        vst1q_f32(a, x);
-        return a[l];
-    }
-    static bool laneM(M x, int l) {
-        uint32_t a[4];
-        vst1q_u32(a, x);
-        return a[l] != 0;
-    }
-    static bool laneW(W x, int l) {
-        uint64_t a[4];
-        vst1q_u64(a, x.lo), vst1q_u64(a + 2, x.hi);
-        return a[l] != 0;
+    static void toArray(bool* a, W x) {
+        a[0] = vgetq_lane_u64(x.lo, 0) != 0, a[1] = vgetq_lane_u64(x.lo, 1) != 0;
+        a[2] = vgetq_lane_u64(x.hi, 0) != 0, a[3] = vgetq_lane_u64(x.hi, 1) != 0;
     }
     static D fromD(const double* x) { return {vld1q_f64(x), vld1q_f64(x + 2)}; }
     static F fromF(const float* x) { return vld1q_f32(x); }
@@ -186,6 +192,8 @@ struct Sse2Pack {
 
     static F splat(float x) { return _mm_set1_ps(x); }
     static D splatD(double x) { return {_mm_set1_pd(x), _mm_set1_pd(x)}; }
+    template <int k>
+    static F times(F x) { return _mm_mul_ps(_mm_set1_ps(kCatmullRomFactors[k]), x); }
     static M less(F a, F b) { return _mm_cmplt_ps(a, b); }
     static W atLeast(D a, D b) { return {_mm_cmpge_pd(a.lo, b.lo), _mm_cmpge_pd(a.hi, b.hi)}; }
     static W above(D a, D b) { return {_mm_cmpgt_pd(a.lo, b.lo), _mm_cmpgt_pd(a.hi, b.hi)}; }
@@ -230,19 +238,15 @@ struct Sse2Pack {
         return catmullRom<Sse2Pack>(xm1, x0, x1, x2, t);
     }
 
-    static double laneD(D x, int l) {
-        alignas(16) double a[4];
-        _mm_store_pd(a, x.lo), _mm_store_pd(a + 2, x.hi);
-        return a[l];
+    static void toArray(double* a, D x) { _mm_storeu_pd(a, x.lo), _mm_storeu_pd(a + 2, x.hi); }
+    static void toArray(float* a, F x) { _mm_storeu_ps(a, x); }
+    static void toArray(bool* a, M x) {
+        const int bits = _mm_movemask_ps(x);
+        for (int l = 0; l < 4; ++l) a[l] = ((bits >> l) & 1) != 0;
     }
-    static float laneF(F x, int l) {
-        alignas(16) float a[4];
-        _mm_store_ps(a, x);
-        return a[l];
-    }
-    static bool laneM(M x, int l) { return ((_mm_movemask_ps(x) >> l) & 1) != 0; }
-    static bool laneW(W x, int l) {
-        return (((_mm_movemask_pd(x.lo) | _mm_movemask_pd(x.hi) << 2) >> l) & 1) != 0;
+    static void toArray(bool* a, W x) {
+        const int bits = _mm_movemask_pd(x.lo) | _mm_movemask_pd(x.hi) << 2;
+        for (int l = 0; l < 4; ++l) a[l] = ((bits >> l) & 1) != 0;
     }
     static D fromD(const double* x) { return {_mm_loadu_pd(x), _mm_loadu_pd(x + 2)}; }
     static F fromF(const float* x) { return _mm_loadu_ps(x); }
