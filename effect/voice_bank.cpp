@@ -187,15 +187,31 @@ void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* o
     float* const samples = ring.samples;
     const uint32_t mask = static_cast<uint32_t>(ring.mask());
     const int32_t size = ring.size();
-    int32_t w = ring.writeIndex;
-    for (int32_t i = 0; i < frames; ++i) {
-        w = (w + 1) & static_cast<int32_t>(mask);
-        if constexpr (!kSilent) {
-            samples[w] = input[i];
-            if (w < VoiceRing::kGuard) samples[size + w] = input[i];
-        }
+    const int32_t start = ring.writeIndex;
+    int32_t w = start;
+    if constexpr (kSilent && L == 1) {
+        // Nothing is read but the silent ring, so the voices may run one after the other, each
+        // with its state in registers.
         for (int g = 0; g < kGroups; ++g) {
-            P::store(out + i * kCount + g * L, step<P, kSilent>(lanes[g], samples, mask, w, voices + g * L, ring));
+            Lanes<P> one = lanes[g];
+            w = start;
+            for (int32_t i = 0; i < frames; ++i) {
+                w = (w + 1) & static_cast<int32_t>(mask);
+                out[i * kCount + g] = step<P, kSilent>(one, samples, mask, w, voices + g, ring);
+            }
+            lanes[g] = one;
+        }
+    } else {
+        for (int32_t i = 0; i < frames; ++i) {
+            w = (w + 1) & static_cast<int32_t>(mask);
+            if constexpr (!kSilent) {
+                samples[w] = input[i];
+                if (w < VoiceRing::kGuard) samples[size + w] = input[i];
+            }
+            for (int g = 0; g < kGroups; ++g) {
+                P::store(out + i * kCount + g * L,
+                         step<P, kSilent>(lanes[g], samples, mask, w, voices + g * L, ring));
+            }
         }
     }
     ring.writeIndex = w;

@@ -10,36 +10,15 @@
 #include "pitch_voice.h"
 #include "plain_splice_search.h"
 #include "voice_bank.h"
+#include "voice_on_ring.h"
 
 namespace {
 
 constexpr int32_t kMask = VoiceRing::kBaseSize - 1;
 
-// One voice alone on its ring, run by the plain path.
-struct OneVoice {
-    VoiceRing ring;
-    PitchVoice voice;
-    PitchVoice::Heads& heads = voice.heads;
 
-    float processSample(float x) {
-        float out;
-        processVoicesPlain(ring, &voice, 1, &x, &out, 1);
-        return out;
-    }
-    void findSplice() { voice.findSplice(ring); }
-    void clear() {
-        ring.clear();
-        voice.clear();
-    }
-};
-
-std::unique_ptr<OneVoice> makeVoice(bool tight, float ratio, int32_t scale = 1) {
-    auto v = std::make_unique<OneVoice>();
-    v->voice.setTight(tight);
-    v->voice.setRatio(ratio);
-    v->ring.setScale(scale);
-    v->voice.setScale(scale);
-    return v;
+std::unique_ptr<VoiceOnRing> makeVoice(bool tight, float ratio, int32_t scale = 1) {
+    return std::make_unique<VoiceOnRing>(tight, ratio, scale);
 }
 
 // Uniform in [-1, 1).
@@ -49,14 +28,14 @@ float noise(std::mt19937& rng) {
 
 // Writes samples[j] at delay `delay - j` behind the write head: the segment a search compares
 // when it looks at candidate delay `delay`.
-void writeSegment(OneVoice& v, int32_t delay, const std::vector<float>& samples) {
+void writeSegment(VoiceOnRing& v, int32_t delay, const std::vector<float>& samples) {
     for (size_t j = 0; j < samples.size(); ++j) {
         v.ring.put(v.ring.writeIndex - delay + static_cast<int32_t>(j), samples[j]);
     }
 }
 
 // A search state: mode, ratio and delay on a silent ring with the write head mid-ring.
-std::unique_ptr<OneVoice> searchState(bool tight, float ratio, double delay, int32_t scale = 1) {
+std::unique_ptr<VoiceOnRing> searchState(bool tight, float ratio, double delay, int32_t scale = 1) {
     auto v = makeVoice(tight, ratio, scale);
     v->ring.writeIndex = 5000;
     v->heads.delay = delay;
@@ -64,14 +43,14 @@ std::unique_ptr<OneVoice> searchState(bool tight, float ratio, double delay, int
 }
 
 // Fills the segment under the main head, the search's reference, with noise and returns it.
-std::vector<float> noiseReference(OneVoice& v, int32_t count, std::mt19937& rng) {
+std::vector<float> noiseReference(VoiceOnRing& v, int32_t count, std::mt19937& rng) {
     std::vector<float> ref(count);
     for (float& x : ref) x = noise(rng);
     writeSegment(v, static_cast<int32_t>(v.heads.delay), ref);
     return ref;
 }
 
-int32_t chosenLag(const OneVoice& v, double target) {
+int32_t chosenLag(const VoiceOnRing& v, double target) {
     return static_cast<int32_t>(v.heads.spliceDelay - target);
 }
 
@@ -256,7 +235,7 @@ constexpr SearchAt kTightFourthDownDetuned{true, 0.7487f, 1072.0, 299, 560.0};
 constexpr SearchAt kSmoothTwoUpShort{false, 4.0f, 100.0, 64, 1124.0};     // 100 - 40, raised to 64
 constexpr SearchAt kSmoothOctaveUpFar{false, 2.0f, 6600.0, 576, 7624.0};  // 2 x 288
 
-std::unique_ptr<OneVoice> searchState(const SearchAt& at) { return searchState(at.tight, at.ratio, at.delay); }
+std::unique_ptr<VoiceOnRing> searchState(const SearchAt& at) { return searchState(at.tight, at.ratio, at.delay); }
 
 // The window: a candidate that equals the reference on every second sample below `count` must
 // win over one that differs only at offset count - 2, while garbage at odd offsets and at offset

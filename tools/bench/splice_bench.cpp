@@ -21,6 +21,7 @@
 #include "engine_setup.h"
 #include "pitch_voice.h"
 #include "plain_splice_search.h"
+#include "voice_on_ring.h"
 
 namespace {
 
@@ -33,17 +34,8 @@ constexpr double kReferenceRate = 48000.0;
 
 // A voice at the moment its search triggers, its ring filled with the test signal at 44.1 kHz
 // times the voice's scale.
-struct VoiceOnRing {
-    VoiceRing ring;
-    PitchVoice voice;
-};
-
 std::unique_ptr<VoiceOnRing> voiceAtTrigger(float ratio, bool tight, int32_t scale = 1) {
-    auto v = std::make_unique<VoiceOnRing>();
-    v->voice.setTight(tight);
-    v->voice.setRatio(ratio);
-    v->voice.setScale(scale);
-    v->ring.setScale(scale);
+    auto v = std::make_unique<VoiceOnRing>(tight, ratio, scale);
     const int32_t ringSize = v->ring.size();
     bench::TestSignal signal(44100.0 * scale);
     std::vector<float> left(ringSize), right(ringSize);
