@@ -34,6 +34,8 @@ float onePole(float sampleRate, float seconds) { return std::exp(-1.0f / (sample
 // 32 kHz (at 64 kHz unscaled, splices would already be too short for the lowest bass notes).
 constexpr float kDoubleScaleRate = 64000.0f;
 constexpr float kQuadrupleScaleRate = 128000.0f;
+// The tail at scale 1; at a higher scale the voices ring out that many times as long.
+constexpr int32_t kBaseTailSize = 4096;
 
 int32_t voiceScale(float sampleRate) {
     static_assert(VoiceRing::kMaxScale == 4, "the ring holds the largest scale");
@@ -59,7 +61,7 @@ Velmorax::Velmorax() {
     numInputs = 2;
     numOutputs = 2;
     initialDelay = 0;
-    tailSize = 4096;
+    tailSize = kBaseTailSize;
 
     addParameterTable();
     checkParameterCount(numParams());
@@ -108,12 +110,18 @@ void Velmorax::designLowPass(float cutoff) {
 
 void Velmorax::prepare(double rate, int32_t) {
     sampleRate = static_cast<float>(rate);
-    updateVoices();
-    voices.setScale(voiceScale(sampleRate));
-    reset();  // clears the voices after updateVoices, so each starts at its mode's delay
+    const int32_t scale = voiceScale(sampleRate);
+    voices.setScale(scale);
+    // Hosts ask for the tail again after switching the plug-in on, which prepares it at a new
+    // rate. Stored only when it changes: at the same rate a host may ask from another thread.
+    if (tailSize != kBaseTailSize * scale) tailSize = kBaseTailSize * scale;
+    reset();
 }
 
 void Velmorax::reset() {
+    // The voices start from the current parameters' mode, not the last block's: after any reset
+    // the instance sounds as a fresh one with the same settings.
+    updateVoices();
     voices.clear();
     z1 = z2 = 0.0f;
     lastCutoff = -1.0f;  // the next block redesigns the filter

@@ -125,4 +125,14 @@ int32_t Plugin::setChunk(const void* data, intptr_t byteCount) {
     return 1;
 }
 
+void Plugin::loadDefaultState() {
+    const uint8_t mask = programLockMask();
+    for (int32_t i = 0; i < numParams(); ++i) {
+        if (mask != 0 && isLocked(i, mask)) continue;
+        const Parameter& p = params[static_cast<std::size_t>(i)];
+        writeCell(i, p.toNormalized(p.defaultValue));
+    }
+    resetPending.store(true, std::memory_order_release);
+}
+
 }  // namespace mpc

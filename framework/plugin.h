@@ -143,6 +143,9 @@ public:
     // The dispatcher and the LV2 state (dispatcher thread): the state chunk. Allocates.
     ChunkView getChunk();
     int32_t setChunk(const void* data, intptr_t size);
+    // The LV2 state, for a restore that finds no state (dispatcher thread): every parameter at
+    // its default, as a chunk of defaults would load them, and a reset requested.
+    void loadDefaultState();
 
     // The dispatcher's 'MPcs' request (dispatcher thread): descriptor and bulk exchange.
     intptr_t extendedRequest(int32_t selector, void* ptr);

@@ -79,6 +79,12 @@ void applyControlChanges(Instance& self) {
     }
 }
 
+void takeRestoredValues(Instance& self) {
+    const Plugin& plugin = *self.plugin;
+    for (int32_t i = 0; i < plugin.numParams(); ++i)
+        self.lastSeen[static_cast<size_t>(i)] = plugin.plainValue(i);
+}
+
 // The engine starts clean with the values the ports hold now, as it does after a VST 2.x host
 // has set its parameters and switched it on.
 void activate(LV2_Handle handle) {

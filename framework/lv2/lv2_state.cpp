@@ -26,8 +26,9 @@ LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
     }
 }
 
-// A value of another type, or bytes that are not a whole chunk, change nothing: a cut chunk
-// would otherwise apply its first records.
+// A state without the chunk gives the defaults, so that a host can reset the plug-in with an
+// empty state. A value of another type, or bytes that are not a whole chunk, change nothing: a
+// cut chunk would otherwise apply its first records.
 LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve,
                          LV2_State_Handle state, uint32_t, const LV2_Feature* const*) {
     auto& self = *static_cast<Instance*>(handle);
@@ -36,12 +37,16 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     uint32_t type = 0;
     uint32_t flags = 0;
     const void* data = retrieve(state, self.chunkKey, &size, &type, &flags);
-    if (data == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
-    if (type != self.chunkType) return LV2_STATE_ERR_BAD_TYPE;
-    if (size > static_cast<size_t>(INTPTR_MAX)) return LV2_STATE_ERR_UNKNOWN;
-    const auto byteCount = static_cast<intptr_t>(size);
-    if (!chunkIsWhole(data, byteCount)) return LV2_STATE_ERR_UNKNOWN;
-    self.plugin->setChunk(data, byteCount);
+    if (data == nullptr) {
+        self.plugin->loadDefaultState();
+    } else {
+        if (type != self.chunkType) return LV2_STATE_ERR_BAD_TYPE;
+        if (size > static_cast<size_t>(INTPTR_MAX)) return LV2_STATE_ERR_UNKNOWN;
+        const auto byteCount = static_cast<intptr_t>(size);
+        if (!chunkIsWhole(data, byteCount)) return LV2_STATE_ERR_UNKNOWN;
+        self.plugin->setChunk(data, byteCount);
+    }
+    takeRestoredValues(self);
     return LV2_STATE_SUCCESS;
 }
 

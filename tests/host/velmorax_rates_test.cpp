@@ -1,9 +1,12 @@
 // The voices keep working at high sample rates: a bass note through one voice at a time, through
 // the built plug-in, gives the same shifted partial at 88.2 and 176.4 kHz as at 44.1 kHz, at 96
-// and 192 kHz as at 48 kHz, and at 64 and 128 kHz as at 32 kHz.
+// and 192 kHz as at 48 kHz, and at 64 and 128 kHz as at 32 kHz. The tail the plug-in reports
+// grows with the voices' distances and covers their ring-out at every rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "vst_host.h"
@@ -60,7 +63,7 @@ const Voice kUp1{"+1 Oct", 3, 2.0, -1.0f};
 const Voice kFifth{"fifth up", 3, 1.5, 1.0f};
 const Voice kUp2{"+2 Oct", 4, 4.0, -1.0f};
 
-constexpr int32_t kUpInterval = 14, kDownInterval = 15;
+constexpr int32_t kFilter = 5, kUpInterval = 14, kDownInterval = 15;
 constexpr double kSettleSeconds = 0.2;  // gate, levels and the first splices
 constexpr double kWindowSeconds = 0.5;  // resolves a quarter of a 41 Hz note from its neighbours
 
@@ -138,6 +141,93 @@ TEST(VelmoraxRates, HighRatesShiftBassNotesAsTheirBaseRateDoes) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The rates of the table above, from each scale's lowest to the highest a host offers.
+constexpr double kTableRates[] = {32000.0, 44100.0, 48000.0, 64000.0,  88200.0,
+                                  96000.0, 128000.0, 176400.0, 192000.0, 384000.0};
+
+int32_t voiceScaleAt(double rate) { return rate >= 128000.0 ? 4 : rate >= 64000.0 ? 2 : 1; }
+
+// Frames after the input's end until the output stays below -120 dBFS: all four voices full, the
+// filter at `filter` (normalised), a 110 Hz sawtooth that stops abruptly after `seconds`, then
+// silence for `silence` frames.
+size_t ringOut(const vhost::Library& library, double rate, float filter, double seconds,
+               size_t silence, intptr_t& reportedTail) {
+    vhost::Instance inst;
+    inst.recordCalls = false;
+    if (!inst.open(library.entry())) {
+        ADD_FAILURE() << "the plug-in returned no effect record";
+        return 0;
+    }
+    for (int32_t level = 1; level <= 4; ++level) inst.setParameter(level, 1.0f);
+    inst.setParameter(kFilter, filter);
+    const int32_t block = 512;
+    inst.start(rate, block);
+    reportedTail = inst.dispatch(effGetTailSize);
+    const size_t noteFrames = static_cast<size_t>(seconds * rate);
+    std::vector<float> input = sawtooth(rate, 110.0, noteFrames);
+    input.resize(noteFrames + silence, 0.0f);
+    std::vector<float> left(input.size()), right(input.size());
+    for (size_t at = 0; at < input.size(); at += block) {
+        const int32_t n = static_cast<int32_t>(std::min(input.size() - at, static_cast<size_t>(block)));
+        float* in[2] = {input.data() + at, input.data() + at};
+        float* out[2] = {left.data() + at, right.data() + at};
+        inst.processReplacing(in, out, n);
+    }
+    inst.close();
+    size_t end = noteFrames;  // one past the last frame at -120 dBFS or above
+    for (size_t i = noteFrames; i < input.size(); ++i)
+        if (std::fabs(left[i]) >= 1e-6f || std::fabs(right[i]) >= 1e-6f) end = i + 1;
+    return end - noteFrames;
+}
+
+// The voices' distances grow with their scale, and the tail the plug-in reports grows with them;
+// a host's offline render that stops there cuts nothing off. The filter at its lowest cutoff
+// rings longest, the same time at every rate.
+TEST(VelmoraxRates, NothingAudibleFollowsTheReportedTail) {
+    vhost::Library library(VELMORAX_PLUGIN_PATH);
+    ASSERT_TRUE(library.ok()) << library.error();
+    for (double rate : kTableRates) {
+        const intptr_t expectedTail = 4096 * voiceScaleAt(rate);
+        size_t longest[2] = {};
+        for (int lowCut = 0; lowCut < 2; ++lowCut) {
+            // The note stops at different points of the voices' splice cycles.
+            for (double seconds : {0.5, 0.5137, 0.5291, 0.5443, 0.5672, 0.6011}) {
+                intptr_t tail = 0;
+                const size_t frames = ringOut(library, rate, lowCut ? 0.0f : 1.0f, seconds,
+                                              2 * static_cast<size_t>(expectedTail), tail);
+                EXPECT_EQ(tail, expectedTail) << "at " << rate << " Hz";
+                EXPECT_LE(frames, static_cast<size_t>(tail))
+                    << "at " << rate << " Hz, filter " << (lowCut ? 150 : 12000) << " Hz, note of "
+                    << seconds << " s";
+                longest[lowCut] = std::max(longest[lowCut], frames);
+            }
+        }
+        std::printf("[ figures  ] %.1f kHz: rings out for %zu frames (filter 12 kHz), %zu (150 Hz); "
+                    "reported tail %lld\n",
+                    rate / 1000.0, longest[0], longest[1], static_cast<long long>(expectedTail));
+    }
+}
+
+// Hosts ask for the tail again after switching the plug-in on at a new rate.
+TEST(VelmoraxRates, TheTailFollowsTheRateAfterResume) {
+    vhost::Library library(VELMORAX_PLUGIN_PATH);
+    ASSERT_TRUE(library.ok()) << library.error();
+    vhost::Instance inst;
+    ASSERT_TRUE(inst.open(library.entry()));
+    EXPECT_EQ(inst.dispatch(effGetTailSize), 4096);  // before the host sets a rate: 44.1 kHz
+    for (double rate : {192000.0, 44100.0, 96000.0, 63999.0, 128000.0, 32000.0}) {
+        inst.dispatch(effMainsChanged, 0, 0);
+        inst.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+        inst.dispatch(effMainsChanged, 0, 1);
+        EXPECT_EQ(inst.dispatch(effGetTailSize), 4096 * voiceScaleAt(rate)) << "at " << rate << " Hz";
+    }
+    inst.close();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # Debian's LV2 clients on the desktop bundle:
 #   validate   lv2_validate and sord_validate accept the bundle's files: no error, no warning;
 #   lv2info    lists the ports in parameter order, with their ranges, and the 17 presets, as the
-#              VST 2.x edition reports them (velmorax_render --list);
+#              VST 2.x edition reports them (velmorax_render --list), and urid:map as an optional
+#              feature;
 #   lv2apply   renders a file with control values set by symbol, bit for bit as velmorax_render
 #              renders it with the same settings (lv2apply runs one frame at a time);
 #   lv2bench   runs it.
@@ -63,13 +64,18 @@ lv2info)
         [ "$range" = "$2 $3 $4 " ] || fail "$1: minimum, maximum, default $range, expected $2 $3 $4"
     done
     grep -q 'Class: *Pitch Shifter Plugin' "$work/lv2info.txt" || fail "not listed as a pitch shifter"
+    # Simple hosts pass no features: urid:map is only optional, and nothing is required.
+    features=$(awk '/^\t[A-Z][A-Za-z ]*:/ { on = /^\tOptional Features:/ } on { print $NF }' "$work/lv2info.txt")
+    printf '%s\n' "$features" | grep -qx 'http://lv2plug.in/ns/ext/urid#map' ||
+        fail "urid:map is not among the optional features: $(echo $features)"
+    ! grep -q 'Required Features' "$work/lv2info.txt" || fail "lv2info lists required features"
     presets=$(awk '/^\tPresets:/ { on = 1; next } on && /^\t   / { sub(/^[\t ]+/, ""); print; next } { on = 0 }' \
         "$work/lv2info.txt" | sort)
     programs=$(awk '/^Programs/ { on = 1; getline; next } on { sub(/^ +[0-9]+ +/, ""); sub(/  .*/, ""); print }' \
         "$work/list.txt" | sort)
     [ "$(printf '%s\n' "$programs" | wc -l)" -eq 17 ] || fail "the listing has not 17 programs"
     [ "$presets" = "$programs" ] || fail "presets: $(echo $presets); programs: $(echo $programs)"
-    echo "lv2info: 20 ports in parameter order, 17 presets named as the programs"
+    echo "lv2info: 20 ports in parameter order, 17 presets named as the programs, urid:map optional"
     ;;
 lv2apply)
     # Two seconds of a plucked interval, different on the two channels.

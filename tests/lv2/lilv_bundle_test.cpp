@@ -214,9 +214,7 @@ TEST_F(LilvBundle, PresetsAreThePrograms) {
         }
 
         // Applied by the library to a running instance, from the next reset on it sounds as
-        // selecting the program in the VST 2.x edition does, and it holds the same chunk. Both
-        // instances are new: a reset starts each voice at the delay of the mode it ran in
-        // before, so the two must come from the same mode.
+        // selecting the program in the VST 2.x edition does, and it holds the same chunk.
         vhost::Instance vst;
         ASSERT_TRUE(vst.open(library.entry()));
         vst.start(44100.0, 256);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "instance_chunk.h"
+
 namespace twin {
 
 const Velmorax& table() {
@@ -15,6 +17,13 @@ const Velmorax& table() {
 
 float normalizedOf(int32_t index, float plain) {
     return table().params[static_cast<size_t>(index)].toNormalized(plain);
+}
+
+std::vector<uint8_t> programChunk(int32_t program) {
+    auto vst = rely::openInstance();
+    if (!vst) return {};
+    vst->dispatch(effSetProgram, 0, program);
+    return testfx::chunkOf(*vst);
 }
 
 const lhost::Bundle& bundle() {
@@ -32,9 +41,14 @@ Lv2Plugin::Lv2Plugin(double sampleRate, bool withUridMap) {
 }
 
 LV2_State_Status Lv2Plugin::applyPreset(int32_t program, const std::vector<uint8_t>& chunk) {
-    const std::vector<float>& values = table().programs[static_cast<size_t>(program)].values;
-    std::copy(values.begin(), values.end(), controls);
-    return restoreChunk(chunk);
+    return restoreWithPorts(chunk, table().programs[static_cast<size_t>(program)].values.data());
+}
+
+LV2_State_Status Lv2Plugin::restoreWithPorts(const std::vector<uint8_t>& chunk,
+                                             const float* values) {
+    const LV2_State_Status status = restoreChunk(chunk);
+    std::copy(values, values + Velmorax::kNumParams, controls);
+    return status;
 }
 
 std::vector<uint8_t> Lv2Plugin::savedChunk() {

@@ -21,6 +21,8 @@ constexpr const char* kUri = "urn:kavo318:velmorax";
 const Velmorax& table();
 // What setParameter takes for this plain value of parameter index.
 float normalizedOf(int32_t index, float plain);
+// The chunk a new VST 2.x instance gives after selecting the program: its preset's state.
+std::vector<uint8_t> programChunk(int32_t program);
 
 // The bundle's binary, loaded on first use and kept for the process.
 const lhost::Bundle& bundle();
@@ -32,8 +34,11 @@ public:
     explicit Lv2Plugin(double sampleRate, bool withUridMap = true);
     bool ok() const { return instance.isOpen(); }
 
-    // The preset of program p as a host applies it: its port values and its state.
+    // The preset of program p as real hosts apply it: its state, then its port values, with no
+    // run between.
     LV2_State_Status applyPreset(int32_t program, const std::vector<uint8_t>& chunk);
+    // A saved state and the port values saved with it, in the same order.
+    LV2_State_Status restoreWithPorts(const std::vector<uint8_t>& chunk, const float* values);
     std::vector<uint8_t> savedChunk();
     LV2_State_Status restoreChunk(const std::vector<uint8_t>& chunk);
 

@@ -1,7 +1,10 @@
-// The LV2 state: the same chunk as effGetChunk and effSetChunk, exact recall across formats, and
-// restores that change nothing when the value is not a whole chunk.
+// The LV2 state: the same chunk as effGetChunk and effSetChunk, exact recall across formats,
+// restores that change nothing when the value is not a whole chunk, and the defaults when the
+// state holds no chunk.
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
+
+#include <algorithm>
 
 #include "instance_chunk.h"
 #include "lv2_twin.h"
@@ -52,6 +55,7 @@ TEST(Lv2State, RecallsExactlyAcrossFormats) {
     ASSERT_EQ(lv2.restoreChunk(saved), LV2_STATE_SUCCESS);
     std::vector<uint8_t> resaved = lv2.savedChunk();
     EXPECT_EQ(resaved, saved);
+    for (const auto& [index, plain] : kSetting) lv2.controls[index] = plain;  // the host shows them
 
     auto vst = rely::startedInstance(kRate, 512);
     ASSERT_TRUE(vst);
@@ -63,16 +67,19 @@ TEST(Lv2State, RecallsExactlyAcrossFormats) {
         -1);
 }
 
-// A restored state stands while the ports keep the values they had; a port the host then moves
-// is applied from the next run on.
-TEST(Lv2State, UnchangedPortsDoNotOverwriteARestoredState) {
-    auto vst = rely::startedInstance(kRate, 512);
+// The sound follows the ports as the host shows them: after a restore, ports that still show
+// other values than the state's are applied at the next run, here the defaults over program 11.
+// A port the host then moves is applied from the next run on.
+TEST(Lv2State, PortsThatDifferFromARestoredStateWin) {
+    auto vst = rely::startedInstance(kRate, 512);  // at the defaults
     ASSERT_TRUE(vst);
-    vst->dispatch(effSetProgram, 0, 11);
-    Lv2Plugin lv2(kRate);  // ports at the defaults, which program 11 does not hold
+    auto program = rely::openInstance();
+    ASSERT_TRUE(program);
+    program->dispatch(effSetProgram, 0, 11);
+    Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
     lv2.instance.activate();
-    ASSERT_EQ(lv2.restoreChunk(chunkOf(*vst)), LV2_STATE_SUCCESS);
+    ASSERT_EQ(lv2.restoreChunk(chunkOf(*program)), LV2_STATE_SUCCESS);
 
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 4);
     Stereo expected(input.frames()), actual(input.frames());
@@ -83,6 +90,7 @@ TEST(Lv2State, UnchangedPortsDoNotOverwriteARestoredState) {
     lv2.controls[Velmorax::kSub1] = 20.0f;
     rely::processSlice(*vst, input, expected, half, static_cast<int32_t>(input.frames() - half));
     lv2.processSlice(input, actual, half, static_cast<uint32_t>(input.frames() - half), false);
+    ASSERT_GT(rely::rms(expected, 0, expected.frames()), 0.01);
     EXPECT_EQ(rely::firstBitDifference(expected, actual), -1);
 }
 
@@ -105,8 +113,11 @@ TEST_P(Lv2BadRestore, ChangesNothing) {
         chunk.resize(chunk.size() < bad.keep ? chunk.size() : chunk.size() - bad.keep);
     if (bad.firstByte != 0) chunk[0] = bad.firstByte;
 
+    // Away from the defaults first, so that a restore that fell back to them would show.
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
+    for (const auto& [index, plain] : kSetting) lv2.controls[index] = plain;
+    lv2.instance.activate();
     const std::vector<uint8_t> before = lv2.savedChunk();
     const uint32_t key = lv2.instance.urids.map((std::string(twin::kUri) + "#chunk").c_str());
     const uint32_t type =
@@ -122,11 +133,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lv2BadRestore,
                                            BadRestore{"cut after the first records", false, 200, 0},
                                            BadRestore{"not a chunk: wrong magic", false, 0, 'X'}));
 
-TEST(Lv2State, MissingPropertyAndMissingUridMapAreRefused) {
+// A restore that finds no chunk (an empty state, or only properties of others) puts every
+// parameter at its default, as in a new instance, and the engine starts clean from them.
+TEST(Lv2State, RestoreWithoutAChunkGivesTheDefaults) {
+    auto fresh = rely::openInstance();
+    ASSERT_TRUE(fresh);
+    const std::vector<uint8_t> defaults = chunkOf(*fresh);
+    float defaultPorts[Velmorax::kNumParams];
+    for (int32_t i = 0; i < Velmorax::kNumParams; ++i)
+        defaultPorts[i] = twin::table().params[static_cast<size_t>(i)].defaultValue;
+    const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 6);
+    fresh->start(kRate, 512);
+    const Stereo expected = rely::render(*fresh, input, 512);
+
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
-    EXPECT_EQ(lv2.instance.restore({}), LV2_STATE_ERR_NO_PROPERTY);
+    const uint32_t other = lv2.instance.urids.map("urn:kavo318:velmorax#other");
+    const std::vector<std::vector<lhost::StateProperty>> states = {
+        {}, {{other, lv2.instance.urids.map(LV2_ATOM__Chunk), 0, {1, 2, 3}}}};
+    for (const auto& state : states) {
+        for (const auto& [index, plain] : kSetting) lv2.controls[index] = plain;
+        lv2.instance.activate();
+        lv2.render(input, {512}, false);
+        ASSERT_EQ(lv2.instance.restore(state), LV2_STATE_SUCCESS);
+        EXPECT_EQ(lv2.savedChunk(), defaults);
+        std::copy(defaultPorts, defaultPorts + Velmorax::kNumParams, lv2.controls);  // as shown
+        EXPECT_EQ(rely::firstBitDifference(expected, lv2.render(input, {512}, false)), -1);
+        lv2.instance.deactivate();
+    }
+}
 
+TEST(Lv2State, WithoutAUridMapThereIsNoState) {
     // Without a URID map the plug-in still plays, but keeps no state.
     Lv2Plugin bare(kRate, false);
     ASSERT_TRUE(bare.ok());

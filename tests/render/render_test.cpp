@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -532,6 +533,19 @@ TEST_F(RenderTool, VelmoraxSettingsReachTheSound) {
     EXPECT_GT(peak({"-p", "Fifth Stack", "mode=Tight", "freeze=on", "filter=900"}), 0.1f);
     // Every level at zero leaves nothing, so ids did reach their parameters.
     EXPECT_EQ(peak({"dry=0", "sub2=0", "sub1=0", "up1=0", "up2=0"}), 0.0f);
+}
+
+// Without --tail the tool renders the tail the plug-in reports at the file's rate, which grows
+// with the voices' distances from 64 kHz on.
+TEST_F(RenderTool, DefaultTailIsThePluginsAtTheFilesRate) {
+    for (const auto& [rate, tail] : {std::pair{48000, 4096}, {96000, 8192}, {192000, 16384}}) {
+        const fs::path in = dir / ("at" + std::to_string(rate) + ".wav");
+        writeAudio(in, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, rate, 1000,
+                   [](sf_count_t f, int) { return 0.5f * std::sin(0.05f * f); });
+        const ToolRun run = runTool({in.string(), out.string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(readAudio(out).info.frames, 1000 + tail) << "at " << rate << " Hz";
+    }
 }
 
 TEST_F(RenderTool, RendersThroughAThirdPartyPlugin) {

@@ -321,4 +321,23 @@ TEST(ChunkRead, LockedParametersKeepTheirValues) {
     EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange), 12.0f);
 }
 
+// The state an empty LV2 restore loads: every default through the write rule, the locked
+// parameters kept as a chunk load keeps them, and a reset requested.
+TEST(ChunkRead, DefaultStateLoadsEveryDefaultButTheLockedOnes) {
+    testfx::MpePlugin plugin;
+    plugin.setParameterPlain(0, 0.9f);
+    plugin.setParameterPlain(plugin.mpePitchBendRange, 12.0f);
+    plugin.setParameterPlain(plugin.mpeZone, 1.0f);
+    plugin.setParameterPlain(plugin.lockSwitchA, 1.0f);
+    plugin.lockMasks = {1, 0, 0, 0, 0, 0};  // "gain" locked by switch A
+    plugin.changes.clear();
+    plugin.loadDefaultState();
+    EXPECT_EQ(plugin.plainValue(0), 0.9f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange), 48.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpeZone), 0.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA), 0.0f);
+    EXPECT_EQ(plugin.changes.size(), 5u);  // through the write rule, the locked one left alone
+    EXPECT_TRUE(mpc::PluginInternals::resetPending(plugin).load());
+}
+
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t kMask = VoiceRing::kBaseSize - 1;
 
-
 std::unique_ptr<VoiceOnRing> makeVoice(bool tight, float ratio, int32_t scale = 1) {
     return std::make_unique<VoiceOnRing>(tight, ratio, scale);
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         RenderJob job;
         job.blockSize = options.blockSize;
         job.tailFrames = options.tailSeconds < 0
-                             ? reportedTailFrames(plugin)
+                             ? reportedTailFrames(plugin, input.sampleRate())
                              : static_cast<int64_t>(options.tailSeconds * input.sampleRate() + 0.5);
         AudioWriter output(file, plugin.effect().numOutputs, input.sampleRate(), format);
         const int64_t frames = renderFile(plugin, input, output, job);

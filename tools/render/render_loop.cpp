@@ -42,9 +42,15 @@ void gather(const Pins& outputs, int64_t frames, std::vector<float>& interleaved
 
 }  // namespace
 
-int64_t reportedTailFrames(LoadedPlugin& plugin) {
+int64_t reportedTailFrames(LoadedPlugin& plugin, int sampleRate) {
+    // A plug-in may answer for the rate it was switched on at, so it is asked at the file's rate
+    // after a switch-on, as hosts ask; renderFile switches it on again.
+    vhost::Instance& host = plugin.instance();
+    host.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+    host.dispatch(effMainsChanged, 0, 1);
+    const intptr_t tail = host.dispatch(effGetTailSize);
+    host.dispatch(effMainsChanged, 0, 0);
     // By the interface's convention 0 means "not reported" and 1 means "no tail".
-    const intptr_t tail = plugin.instance().dispatch(effGetTailSize);
     return tail > 1 ? tail : 0;
 }
 
