@@ -160,8 +160,7 @@ template <class P, bool kSilent>
     // The trigger is tested off a crossfade only, before the bounds.
     const W triggered = P::butNotW(P::atLeast(s.sign * s.delay, s.threshold), P::widen(continues));
     if (P::any(triggered)) searchLanes(s, triggered, voices, ring, w);
-    s.delay = P::selectD(P::above(s.delay, s.maxDelay), s.maxDelay,
-                         P::selectD(P::below(s.delay, s.minDelay), s.minDelay, s.delay));
+    s.delay = P::clamp(s.delay, s.minDelay, s.maxDelay);
     return out;
 }
 

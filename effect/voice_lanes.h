@@ -1,9 +1,10 @@
 // The lane packs the voice bank runs its voices in: one voice a lane, each lane doing the IEEE
-// operations of the plain scalar pack in the same order. Internal to voice_bank.cpp.
+// operations of the plain loop (the scalar pack, one voice) in the same order. Internal to
+// voice_bank.cpp.
 //
-// A pack P gives float lanes F, double lanes D, float-width and double-width lane masks M and
-// W, and the operations below. Masks and selects work on bits, so a select keeps every bit of the
-// value it picks.
+// A lane pack P gives float lanes F, double lanes D, float-width and double-width lane masks M
+// and W, and the operations below. Masks and selects work on bits, so a select keeps every bit
+// of the value it picks.
 #pragma once
 
 #include <cmath>
@@ -20,6 +21,8 @@
 
 namespace voice_lanes {
 
+constexpr float kCatmullRomFactors[] = {0.5f, 2.0f, 3.0f, 4.0f, 5.0f};
+
 // 4-point Catmull-Rom between x0 and x1 at t in [0, 1], in the nested form whose rounding the
 // voices' output depends on.
 // P::times<k>(x) is x times the k-th of 0.5, 2, 3, 4, 5.
@@ -32,9 +35,7 @@ VELMORAX_INLINE typename P::F catmullRom(typename P::F xm1, typename P::F x0, ty
                                        t * (P::template times<2>(x0 - x1) + x2 - xm1)));
 }
 
-constexpr float kCatmullRomFactors[] = {0.5f, 2.0f, 3.0f, 4.0f, 5.0f};
-
-// One voice: the plain loop, and the reference of the others.
+// One voice: the plain loop's values and its read, the reference of the lane packs.
 struct ScalarPack {
     static constexpr int kLanes = 1;
     using F = float;
@@ -46,17 +47,6 @@ struct ScalarPack {
     static D splatD(double x) { return x; }
     template <int k>
     static F times(F x) { return kCatmullRomFactors[k] * x; }
-    static M less(F a, F b) { return a < b; }
-    static W atLeast(D a, D b) { return a >= b; }
-    static W above(D a, D b) { return a > b; }
-    static W below(D a, D b) { return a < b; }
-    static M both(M a, M b) { return a && b; }
-    static M butNot(M a, M b) { return a && !b; }
-    static W butNotW(W a, W b) { return a && !b; }
-    static W widen(M m) { return m; }
-    static bool any(M m) { return m; }
-    static F select(M m, F a, F b) { return m ? a : b; }
-    static D selectD(W m, D a, D b) { return m ? a : b; }
     static void store(float* out, F x) { *out = x; }
 
     // The ring read at delay d behind index w: floor(w - d) is the sample at t = 0. The ring's
@@ -115,8 +105,6 @@ struct NeonPack {
     }
     static M less(F a, F b) { return vcltq_f32(a, b); }
     static W atLeast(D a, D b) { return {vcgeq_f64(a.lo, b.lo), vcgeq_f64(a.hi, b.hi)}; }
-    static W above(D a, D b) { return {vcgtq_f64(a.lo, b.lo), vcgtq_f64(a.hi, b.hi)}; }
-    static W below(D a, D b) { return {vcltq_f64(a.lo, b.lo), vcltq_f64(a.hi, b.hi)}; }
     static M both(M a, M b) { return vandq_u32(a, b); }
     static M butNot(M a, M b) { return vbicq_u32(a, b); }
     static W butNotW(W a, W b) { return {vbicq_u64(a.lo, b.lo), vbicq_u64(a.hi, b.hi)}; }
@@ -128,6 +116,10 @@ struct NeonPack {
     static bool any(W m) { return vmaxvq_u32(vreinterpretq_u32_u64(vorrq_u64(m.lo, m.hi))) != 0; }
     static F select(M m, F a, F b) { return vbslq_f32(m, a, b); }
     static D selectD(W m, D a, D b) { return {vbslq_f64(m.lo, a.lo, b.lo), vbslq_f64(m.hi, a.hi, b.hi)}; }
+    // fmin and fmax pass a NaN on, as the scalar comparisons leave it.
+    static D clamp(D x, D low, D high) {
+        return {vmaxq_f64(vminq_f64(x.lo, high.lo), low.lo), vmaxq_f64(vminq_f64(x.hi, high.hi), low.hi)};
+    }
     static void store(float* out, F x) { vst1q_f32(out, x); }
 
     VELMORAX_INLINE static F read(const float* ring, uint32_t mask, int32_t w, D d) {
@@ -196,8 +188,6 @@ struct Sse2Pack {
     static F times(F x) { return _mm_mul_ps(_mm_set1_ps(kCatmullRomFactors[k]), x); }
     static M less(F a, F b) { return _mm_cmplt_ps(a, b); }
     static W atLeast(D a, D b) { return {_mm_cmpge_pd(a.lo, b.lo), _mm_cmpge_pd(a.hi, b.hi)}; }
-    static W above(D a, D b) { return {_mm_cmpgt_pd(a.lo, b.lo), _mm_cmpgt_pd(a.hi, b.hi)}; }
-    static W below(D a, D b) { return {_mm_cmplt_pd(a.lo, b.lo), _mm_cmplt_pd(a.hi, b.hi)}; }
     static M both(M a, M b) { return _mm_and_ps(a, b); }
     static M butNot(M a, M b) { return _mm_andnot_ps(b, a); }
     static W butNotW(W a, W b) { return {_mm_andnot_pd(b.lo, a.lo), _mm_andnot_pd(b.hi, a.hi)}; }
@@ -210,6 +200,10 @@ struct Sse2Pack {
                 _mm_or_pd(_mm_and_pd(m.hi, a.hi), _mm_andnot_pd(m.hi, b.hi))};
     }
     static void store(float* out, F x) { _mm_storeu_ps(out, x); }
+    // minpd and maxpd give their second operand when one is a NaN: x, which stays NaN.
+    static D clamp(D x, D low, D high) {
+        return {_mm_max_pd(low.lo, _mm_min_pd(high.lo, x.lo)), _mm_max_pd(low.hi, _mm_min_pd(high.hi, x.hi))};
+    }
 
     VELMORAX_INLINE static F read(const float* ring, uint32_t mask, int32_t w, D d) {
         const __m128d at = _mm_set1_pd(static_cast<double>(w));
