@@ -119,11 +119,7 @@ template <bool kSilent>
         s.delay = s.delay + s.step;
         if (s.sign * s.delay >= s.threshold) searchLanes(s, true, voice, ring, w);
     }
-    if (s.delay > s.maxDelay) {
-        s.delay = s.maxDelay;
-    } else if (s.delay < s.minDelay) {
-        s.delay = s.minDelay;
-    }
+    s.delay = ScalarPack::clamp(s.delay, s.minDelay, s.maxDelay);
     return out;
 }
 
@@ -194,9 +190,24 @@ void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* o
         for (int g = 0; g < kGroups; ++g) {
             Lanes<P> one = lanes[g];
             w = start;
-            for (int32_t i = 0; i < frames; ++i) {
-                w = (w + 1) & static_cast<int32_t>(mask);
-                out[i * kCount + g] = step<P, kSilent>(one, samples, mask, w, voices + g, ring);
+            for (int32_t i = 0; i < frames;) {
+                if (!one.crossfading && one.delay >= one.minDelay && one.delay <= one.maxDelay) {
+                    // Following, inside the bounds: the head drifts toward its trigger, which lies
+                    // inside them, so no bound can hold it before the trigger fires.
+                    while (i < frames) {
+                        w = (w + 1) & static_cast<int32_t>(mask);
+                        out[i++ * kCount + g] = 0.0f;
+                        one.delay = one.delay + one.step;
+                        if (one.sign * one.delay >= one.threshold) {
+                            searchLanes(one, true, voices + g, ring, w);
+                            one.delay = ScalarPack::clamp(one.delay, one.minDelay, one.maxDelay);
+                            break;
+                        }
+                    }
+                } else {
+                    w = (w + 1) & static_cast<int32_t>(mask);
+                    out[i++ * kCount + g] = step<P, kSilent>(one, samples, mask, w, voices + g, ring);
+                }
             }
             lanes[g] = one;
         }

@@ -20,7 +20,8 @@ struct VoiceBank {
     // out[i][v] is voice v's output for input[i], i < frames: the ring takes each sample once,
     // then the four voices read it in lanes (one voice each) where the processor has them.
     // While the ring holds only +0.0 and so does the input, the voices skip their reads, which
-    // would give +0.0, and only move their heads.
+    // would give +0.0 (the heads are finite: ratios within the voice's range), and only move
+    // their heads.
     void process(const float* input, float (*out)[kVoices], int32_t frames);
 };
 

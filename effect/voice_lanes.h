@@ -48,6 +48,12 @@ struct ScalarPack {
     template <int k>
     static F times(F x) { return kCatmullRomFactors[k] * x; }
     static void store(float* out, F x) { *out = x; }
+    // x held within [low, high] (low < high); a NaN stays NaN.
+    static D clamp(D x, D low, D high) {
+        if (x > high) return high;
+        if (x < low) return low;
+        return x;
+    }
 
     // The ring read at delay d behind index w: floor(w - d) is the sample at t = 0. The ring's
     // guard keeps the four samples in order in memory.
