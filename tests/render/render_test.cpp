@@ -4,12 +4,17 @@
 #include <elf.h>
 #include <sndfile.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -122,6 +127,8 @@ protected:
             std::string& held = entries[entry.path().string()];
             if (fs::is_symlink(status)) held = "link to " + fs::read_symlink(entry.path()).string();
             else if (fs::is_directory(status)) held = "directory";
+            // A FIFO, socket or device node is never opened: its kind is what must stay.
+            else if (!fs::is_regular_file(status)) held = "kind " + std::to_string(static_cast<int>(status.type()));
             else held = std::to_string(static_cast<int>(status.permissions())) + " " +
                         std::to_string(std::hash<std::string>{}(fileText(entry.path())));
         }
@@ -141,6 +148,7 @@ struct Refusal {
     const char* why;
     std::vector<std::string> args;  // "{in}", "{out}", "{dir}", "{fixture}"... are replaced
     const char* message;            // part of the one-line error
+    bool deviceNode = false;        // needs device nodes, which only root may make
 };
 
 const Refusal kRefusals[] = {
@@ -154,9 +162,18 @@ const Refusal kRefusals[] = {
     {"output is the input by another path", {"{in}", "{dir}/./mono.wav"}, "\"{dir}/./mono.wav\" is the input file"},
     {"output a symbolic link to the input", {"{in}", "{dir}/link.wav"}, "\"{dir}/link.wav\" is the input file"},
     {"output a hard link to the input", {"{in}", "{dir}/hard.wav"}, "\"{dir}/hard.wav\" is the input file"},
+    {"input a symbolic link to the output", {"{dir}/link.wav", "{in}"}, "\"{in}\" is the input file"},
     {"a read-only output without --force", {"{in}", "{dir}/readonly.wav"}, "\"{dir}/readonly.wav\" is read-only: --force replaces it"},
-    // The render runs and only the final rename fails: that failure too must be reported.
-    {"output a directory: the final rename fails", {"{in}", "{dir}/folder.wav"}, "cannot write \"{dir}/folder.wav\": Is a directory"},
+    // The final rename would put a regular file in their place.
+    {"output a directory", {"{in}", "{dir}/folder.wav"}, "\"{dir}/folder.wav\" is not a regular file (a directory): give a file name for OUTPUT"},
+    {"output a FIFO", {"{in}", "{dir}/fifo.wav"}, "\"{dir}/fifo.wav\" is not a regular file (a FIFO)"},
+    {"output a link to a FIFO", {"{in}", "{dir}/to-fifo.wav"}, "\"{dir}/to-fifo.wav\" is not a regular file (a FIFO)"},
+    {"output a socket", {"{in}", "{dir}/socket.wav"}, "\"{dir}/socket.wav\" is not a regular file (a socket)"},
+    {"output a link to a character device", {"{in}", "{dir}/to-null.wav"}, "\"{dir}/to-null.wav\" is not a regular file (a character device)", true},
+    {"output a block device", {"{in}", "{dir}/disk.wav"}, "\"{dir}/disk.wav\" is not a regular file (a block device)", true},
+    // 1 ms at 384 kHz and an hour's tail, as 32-bit float stereo.
+    {"an AIFF output of 4 GiB and more", {"-t", "3600", "{dir}/fast.wav", "{dir}/out.aiff"},
+     "cannot write \"{dir}/out.aiff\": 10.30 GiB of samples pass the 4 GiB an AIFF file holds; name a .w64 OUTPUT, or .wav (written as RF64)"},
     {"an extension of no format we write", {"{in}", "{dir}/out.mp3"}, "\".mp3\" is not a format this tool writes (.wav, .w64, .aiff, .flac or .ogg)"},
     {"no extension", {"{in}", "{dir}/out"}, "no extension to name its format"},
     {"FLAC asked for float", {"--bits", "32", "{in}", "{dir}/out.flac"}, "FLAC holds 16- or 24-bit samples, not 32-bit float"},
@@ -171,6 +188,7 @@ const Refusal kRefusals[] = {
     {"no id before =", {"{in}", "{out}", "=10"}, "is not of the form id=value"},
     {"a setting without its =", {"{in}", "{out}", "sub1"}, "\"sub1\" after INPUT and OUTPUT: expected id=value"},
     {"above the range", {"{in}", "{out}", "filter=20000"}, "filter=20000: out of range 150 to 12000 Hz"},
+    {"a parameter given twice", {"{in}", "{out}", "sub1=10", "filter=900", "SUB1=90"}, "sub1 is given twice (sub1=10 and SUB1=90): give each parameter once"},
     {"below the range", {"{in}", "{out}", "out=-30"}, "out=-30: out of range -24 to 12 dB"},
     {"not a number", {"{in}", "{out}", "sub1=lots"}, "sub1=lots: not a number"},
     {"a unit after the number", {"{in}", "{out}", "filter=900Hz"}, "filter=900Hz: not a number"},
@@ -210,6 +228,18 @@ void writeForeignElfHeader(const fs::path& path, unsigned char elfClass, uint16_
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
 }
 
+// A socket file left behind by a closed listener: a kind of file a render must not replace.
+void makeSocket(const fs::path& path) {
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(listener);
+}
+
 std::string expand(std::string text, const fs::path& dir, const fs::path& in, const fs::path& out) {
     const std::pair<std::string, std::string> names[] = {
         {"{dir}", dir.string()},           {"{in}", in.string()},
@@ -234,10 +264,23 @@ TEST_F(RenderTool, RefusesBadInputWithOneLineAndLeavesEveryFileAsItWas) {
     fs::permissions(dir / "readonly.wav", fs::perms::owner_read | fs::perms::group_read);
     writeForeignElfHeader(dir / "arm64.so", ELFCLASS64, EM_AARCH64);
     writeForeignElfHeader(dir / "armhf.so", ELFCLASS32, EM_ARM);
+    writeAudio(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 384000, 384,
+               [](sf_count_t, int) { return 0.1f; });
+    ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0644), 0);
+    fs::create_symlink("fifo.wav", dir / "to-fifo.wav");
+    makeSocket(dir / "socket.wav");
+    // Nodes of our own, never the system's /dev/null: were the refusal to fail, that would be replaced.
+    const bool deviceNodes = mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                             mknod((dir / "disk.wav").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0;
+    fs::create_symlink("null", dir / "to-null.wav");
     std::ofstream(out) << "earlier result";
     const auto before = snapshot();
     for (const Refusal& r : kRefusals) {
         SCOPED_TRACE(r.why);
+        if (r.deviceNode && !deviceNodes) {
+            std::printf("skipped, mknod is refused here (not root?): %s\n", r.why);
+            continue;
+        }
         std::vector<std::string> args;
         for (const std::string& a : r.args) args.push_back(expand(a, dir, mono, out));
         const ToolRun run = runTool(args);
@@ -367,6 +410,54 @@ TEST_F(RenderTool, WritesTheFormatTheExtensionNamesAndSaysWhatItWrote) {
     const ToolRun quiet = runTool({"--plugin", FIXTURE_EFFECT_PATH, "-q", mono.string(), out.string()});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.output, "");
+}
+
+// A cut-off copy: libsndfile reads up to where the file ends, and the tool says so.
+TEST_F(RenderTool, WarnsOfACutShortInputAndRendersWhatItHolds) {
+    struct Case {
+        const char* name;
+        int format;
+        const char* promise;  // what the warning quotes of the header
+    } cases[] = {
+        {"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "its data chunk promises 384000 bytes, the file holds 200000"},
+        // The sound data chunk counts its 8-byte offset and block size fields too.
+        {"cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "its SSND chunk promises 384008 bytes, the file holds 200008"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path in = dir / c.name;
+        writeAudio(in, c.format, 1, 48000, 4 * 48000, [](sf_count_t f, int) { return 0.25f * std::sin(0.01f * f); });
+        // 100000 of the 192000 frames the header promises stay.
+        fs::resize_file(in, fs::file_size(in) - 2 * (192000 - 100000));
+        const ToolRun run = runTool({"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", in.string(), out.string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "velmorax_render: warning: \"" + in.string() + "\" is cut short: " + c.promise +
+                                  "; rendering the 2.08 s it holds\n"
+                                  "wrote \"" + out.string() + "\": 100000 frames, 2.08 s at 48000 Hz, 2 channels (WAV, 32-bit float)\n");
+        const Audio input = readAudio(in);
+        const Audio result = readAudio(out);
+        ASSERT_EQ(result.info.frames, 100000);
+        for (sf_count_t f = 0; f < 100000; f += 997) ASSERT_EQ(result.at(f, 0), input.at(f, 0)) << "frame " << f;
+        EXPECT_EQ(strayFiles({mono, in, out}), std::vector<std::string>{});
+        fs::remove(in);
+    }
+    const ToolRun whole = runTool({"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", mono.string(), out.string()});
+    EXPECT_EQ(whole.output.find("warning"), std::string::npos) << whole.output;
+
+    // A cut OGG stream has no end libsndfile can find and promises no length: it is counted
+    // (not taken as endless, which no AIFF could hold) and rendered without a warning.
+    const fs::path ogg = dir / "cut.ogg";
+    const fs::path aiff = dir / "out.aiff";
+    // Noise, so that the stream spans many pages and half of them stay.
+    writeAudio(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 48000, 4 * 48000,
+               [](sf_count_t f, int) { return 0.25f * static_cast<float>(f * 7919 % 1000) / 1000.0f; });
+    fs::resize_file(ogg, fs::file_size(ogg) / 2);
+    const ToolRun cutOgg = runTool({"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", "-q", ogg.string(), aiff.string()});
+    ASSERT_EQ(cutOgg.status, 0) << cutOgg.output;
+    EXPECT_EQ(cutOgg.output, "");
+    const sf_count_t held = readAudio(aiff).info.frames;
+    EXPECT_GT(held, 48000);
+    EXPECT_LT(held, 3 * 48000);
 }
 
 TEST_F(RenderTool, ReplacesAnExistingOutputKeepingItsPermissionsAndLinks) {
@@ -531,8 +622,14 @@ TEST_F(RenderTool, VelmoraxSettingsReachTheSound) {
     };
     EXPECT_GT(peak({}), 0.1f);
     EXPECT_GT(peak({"-p", "Fifth Stack", "mode=Tight", "freeze=on", "filter=900"}), 0.1f);
-    // Every level at zero leaves nothing, so ids did reach their parameters.
-    EXPECT_EQ(peak({"dry=0", "sub2=0", "sub1=0", "up1=0", "up2=0"}), 0.0f);
+    // Every level at zero leaves nothing, so ids did reach their parameters. Every range's bottom
+    // and top is taken as written, with no rounding past the end.
+    EXPECT_EQ(peak({"dry=0", "sub2=0", "sub1=0", "up1=0", "up2=0", "filter=150", "attack=0",
+                    "detune=0", "out=-24"}),
+              0.0f);
+    EXPECT_GT(peak({"dry=100", "sub2=100", "sub1=100", "up1=100", "up2=100", "filter=12000",
+                    "attack=100", "detune=50", "out=12"}),
+              0.1f);
 }
 
 // Without --tail the tool renders the tail the plug-in reports at the file's rate, which grows

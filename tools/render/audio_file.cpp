@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 #include "render_error.h"
 
@@ -35,6 +37,33 @@ void stopWatching() { pendingPath[0] = '\0'; }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// libsndfile reads a cut-off WAV or AIFF file up to where it ends, and its log keeps the size
+// the header gave for the audio chunk: "data : 384000 (should be 200000)".
+std::string shortfallIn(SNDFILE* file) {
+    char log[16384] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        char chunk[8] = {};
+        long long promised = 0;
+        long long held = 0;
+        if (std::sscanf(line.c_str(), " %7s : %lld (should be %lld)", chunk, &promised, &held) == 3 &&
+            (std::strcmp(chunk, "data") == 0 || std::strcmp(chunk, "SSND") == 0) && promised > held)
+            return std::string("its ") + chunk + " chunk promises " + std::to_string(promised) +
+                   " bytes, the file holds " + std::to_string(held);
+    }
+    return "";
+}
+
+// Frames to the end of the stream, read through from the start; the file is left at its start.
+sf_count_t countFrames(SNDFILE* file, int channels) {
+    std::vector<float> block(static_cast<size_t>(4096 * channels));
+    sf_count_t frames = 0;
+    for (sf_count_t got; (got = sf_readf_float(file, block.data(), 4096)) > 0;) frames += got;
+    sf_seek(file, 0, SEEK_SET);
+    return frames;
+}
+
 }  // namespace
 
 AudioReader::AudioReader(const std::string& path) : path_(path) {
@@ -55,6 +84,8 @@ AudioReader::AudioReader(const std::string& path) : path_(path) {
         throw RenderError(quoted(path) + " has " + std::to_string(info_.channels) +
                           " channels: only mono and stereo files are rendered");
     }
+    shortfall_ = shortfallIn(file_);
+    if (info_.frames == SF_COUNT_MAX) info_.frames = countFrames(file_, info_.channels);
 }
 
 AudioReader::~AudioReader() { sf_close(file_); }

@@ -15,6 +15,7 @@ namespace render {
 class AudioReader {
 public:
     // Throws RenderError when the file is missing, unreadable, not audio or not mono/stereo.
+    // A stream whose end cannot be found (a cut OGG file) is read through once to count it.
     explicit AudioReader(const std::string& path);
     ~AudioReader();
     AudioReader(const AudioReader&) = delete;
@@ -23,11 +24,16 @@ public:
     int channels() const { return info_.channels; }
     int sampleRate() const { return info_.samplerate; }
     int64_t frames() const { return info_.frames; }
+    // When the header promises more audio than the file holds (a cut-off download or copy),
+    // what it promises and what is there, from libsndfile's log; frames() counts what is
+    // there. Else empty.
+    const std::string& shortfall() const { return shortfall_; }
     // Reads up to count interleaved frames; returns how many were read (0 at the end).
     int64_t read(float* interleaved, int64_t count);
 
 private:
     std::string path_;
+    std::string shortfall_;
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
 };

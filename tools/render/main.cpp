@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         }
         // Settings are checked before the input is opened or anything is written.
         if (options.program) selectProgram(plugin, *options.program);
-        for (const std::string& assignment : options.assignments) setParameter(plugin, assignment);
+        setParameters(plugin, options.assignments);
 
         AudioReader input(options.input);
         if (input.frames() == 0)
@@ -42,14 +42,25 @@ int main(int argc, char** argv) {
         job.tailFrames = options.tailSeconds < 0
                              ? reportedTailFrames(plugin, input.sampleRate())
                              : static_cast<int64_t>(options.tailSeconds * input.sampleRate() + 0.5);
-        AudioWriter output(file, plugin.effect().numOutputs, input.sampleRate(), format);
+        // The length is known here, so a WAV or AIFF too long for its 32-bit sizes is settled
+        // before the first byte.
+        const int channels = plugin.effect().numOutputs;
+        const OutputFormat written =
+            formatForLength(format, options.output, input.frames() + job.tailFrames, channels);
+        if (!input.shortfall().empty())
+            std::fprintf(stderr,
+                         "velmorax_render: warning: \"%s\" is cut short: %s; rendering the "
+                         "%.2f s it holds\n",
+                         options.input.c_str(), input.shortfall().c_str(),
+                         static_cast<double>(input.frames()) / input.sampleRate());
+        AudioWriter output(file, channels, input.sampleRate(), written);
         const int64_t frames = renderFile(plugin, input, output, job);
         output.commit();
         if (!options.quiet)
             std::printf("wrote \"%s\": %lld frames, %.2f s at %d Hz, %d channels (%s)\n",
                         options.output.c_str(), static_cast<long long>(frames),
                         static_cast<double>(frames) / input.sampleRate(), input.sampleRate(),
-                        plugin.effect().numOutputs, format.description.c_str());
+                        channels, written.description.c_str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmorax_render: %s\n", e.what());

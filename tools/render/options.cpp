@@ -35,9 +35,12 @@ const char* const kUsage =
     "\n"
     "OUTPUT is written to a temporary file beside it and renamed when complete. An existing\n"
     "OUTPUT is replaced and keeps its permissions; a read-only one only with --force; a\n"
-    "symbolic link stays a link and the file it points to is replaced. Refused with one line\n"
-    "and exit status 1, before anything is written: OUTPUT being INPUT (by any name or link),\n"
-    "an extension of no format above, an INPUT without audio frames.\n";
+    "symbolic link stays a link and the file it points to is replaced. A .wav of 4 GiB and more\n"
+    "is written as RF64. Refused with one line and exit status 1, before anything is written:\n"
+    "OUTPUT being INPUT (by any name or link), an existing OUTPUT that is not a regular file\n"
+    "(a device, FIFO, socket or directory, also behind a link), an extension of no format\n"
+    "above, an .aiff of 4 GiB and more, an INPUT without audio frames, a parameter given twice.\n"
+    "An INPUT shorter than its header says is rendered as far as it goes, with a warning.\n";
 
 namespace {
 

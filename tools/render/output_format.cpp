@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <cctype>
+#include <cstdio>
 
 #include "render_error.h"
 
@@ -75,6 +76,47 @@ OutputFormat outputFormatFor(const std::string& path, int bits) {
     format.description = std::string(c->name) + ", " + std::to_string(bits) + "-bit " +
                          (isFloat ? "float" : "integer");
     return format;
+}
+
+int sampleBytes(int sndfileFormat) {
+    switch (sndfileFormat & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW:
+            return 1;
+        case SF_FORMAT_PCM_16: return 2;
+        case SF_FORMAT_PCM_24: return 3;
+        case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+        case SF_FORMAT_DOUBLE: return 8;
+        default: return 0;
+    }
+}
+
+bool passes32BitSizes(int64_t frames, int channels, int bytesPerSample) {
+    // The outer chunk's size counts the header chunks too; libsndfile's take well under this.
+    constexpr int64_t kHeaderRoom = 4096;
+    constexpr int64_t kLargestSize = 0xFFFFFFFF;
+    const int64_t frameBytes = int64_t{channels} * bytesPerSample;
+    return frameBytes > 0 && frames > (kLargestSize - kHeaderRoom) / frameBytes;
+}
+
+OutputFormat formatForLength(const OutputFormat& format, const std::string& path, int64_t frames,
+                             int channels) {
+    const int major = format.sndfileFormat & SF_FORMAT_TYPEMASK;
+    const int bytes = sampleBytes(format.sndfileFormat);
+    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_AIFF) ||
+        !passes32BitSizes(frames, channels, bytes))
+        return format;
+    if (major == SF_FORMAT_AIFF) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%.2f GiB", static_cast<double>(frames) * channels *
+                                                         bytes / (1024.0 * 1024.0 * 1024.0));
+        throw RenderError("cannot write \"" + path + "\": " + size +
+                          " of samples pass the 4 GiB an AIFF file holds; name a .w64 OUTPUT, "
+                          "or .wav (written as RF64)");
+    }
+    OutputFormat large = format;
+    large.sndfileFormat = SF_FORMAT_RF64 | (format.sndfileFormat & SF_FORMAT_SUBMASK);
+    large.description = "RF64 (WAV past 4 GiB)" + format.description.substr(format.description.find(','));
+    return large;
 }
 
 }  // namespace render

@@ -2,6 +2,7 @@
 // the sample width the user asked for or the format's own default.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace render {
@@ -15,6 +16,19 @@ struct OutputFormat {
 // bits: 16 or 24 (integer), 32 (float), or 0 for the format's default. Throws RenderError for an
 // extension we do not write or a width the format cannot hold.
 OutputFormat outputFormatFor(const std::string& path, int bits);
+
+// Bytes of one sample of a libsndfile format (major | subtype); 0 for a compressed subtype.
+int sampleBytes(int sndfileFormat);
+
+// Whether frames of this many channels and bytes per sample need more than the 32-bit sizes of
+// a WAV or AIFF header hold, room for the header chunks included.
+bool passes32BitSizes(int64_t frames, int channels, int bytesPerSample);
+
+// The format for an output of a known length: a WAV that passes the 32-bit sizes becomes RF64,
+// the same samples with 64-bit sizes. Throws RenderError for an AIFF that passes them, which
+// has no such form. Other formats come back as they are.
+OutputFormat formatForLength(const OutputFormat& format, const std::string& path, int64_t frames,
+                             int channels);
 
 // The extensions outputFormatFor takes, for messages and help: ".wav, .w64, ...".
 extern const char* const kOutputExtensions;

@@ -32,8 +32,17 @@ std::string followLinks(std::string path) {
 // By its permission bits as well as by access(), so that root, whom access() lets write
 // anything, still keeps its hands off a file someone made read-only.
 bool readOnly(const std::string& path, const struct stat& status) {
-    return S_ISREG(status.st_mode) &&
-           ((status.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0);
+    return (status.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+// What a file that is not a regular one is, for the refusal.
+const char* kindOf(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) return "a directory";
+    if (S_ISCHR(status.st_mode)) return "a character device";
+    if (S_ISBLK(status.st_mode)) return "a block device";
+    if (S_ISFIFO(status.st_mode)) return "a FIFO";
+    if (S_ISSOCK(status.st_mode)) return "a socket";
+    return "a file of another kind";
 }
 
 }  // namespace
@@ -46,6 +55,11 @@ std::string checkedOutputFile(const std::string& output, const std::string& inpu
     if (stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
         source.st_ino == target.st_ino)
         throw RenderError("\"" + output + "\" is the input file: give another OUTPUT");
+    // The rename would put a regular file in the place of a device node or a FIFO, even
+    // /dev/null behind a link when run as root.
+    if (!S_ISREG(target.st_mode))
+        throw RenderError("\"" + output + "\" is not a regular file (" + kindOf(target) +
+                          "): give a file name for OUTPUT");
     if (readOnly(file, target) && !force)
         throw RenderError("\"" + output + "\" is read-only: --force replaces it");
     return file;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "number_text.h"
 #include "render_error.h"
@@ -86,16 +87,23 @@ void selectProgram(LoadedPlugin& plugin, const std::string& which) {
     plugin.instance().dispatch(effSetProgram, 0, number);
 }
 
-void setParameter(LoadedPlugin& plugin, const std::string& assignment) {
+namespace {
+
+// The index of the parameter an assignment names.
+int parameterIndex(LoadedPlugin& plugin, const std::string& assignment) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0)
         throw RenderError("\"" + assignment + "\" is not of the form id=value");
     const std::string id = assignment.substr(0, equals);
-    const std::string value = assignment.substr(equals + 1);
-    const auto& params = plugin.model().params;
-    const int index = findByName(params, id, [](const ParamInfo& p) { return p.id; });
+    const int index = findByName(plugin.model().params, id, [](const ParamInfo& p) { return p.id; });
     if (index < 0) throw RenderError("unknown parameter id \"" + id + "\" (see --list)");
-    const ParamInfo& param = params[static_cast<size_t>(index)];
+    return index;
+}
+
+void setParameter(LoadedPlugin& plugin, const std::string& assignment) {
+    const int index = parameterIndex(plugin, assignment);
+    const std::string value = assignment.substr(assignment.find('=') + 1);
+    const ParamInfo& param = plugin.model().params[static_cast<size_t>(index)];
 
     std::string text = param.described ? describedValueText(param, value) : value;
     if (plugin.instance().dispatch(effString2Parameter, index, 0, &text[0]) != 0) return;
@@ -108,6 +116,21 @@ void setParameter(LoadedPlugin& plugin, const std::string& assignment) {
     }
     throw RenderError(assignment + ": the plug-in does not accept this value" +
                       (param.described ? "" : " (without a descriptor, give 0 to 1)"));
+}
+
+}  // namespace
+
+void setParameters(LoadedPlugin& plugin, const std::vector<std::string>& assignments) {
+    // A parameter given twice is most likely a slip; which value was meant is not for us to guess.
+    std::map<int, std::string> given;
+    for (const std::string& assignment : assignments) {
+        const auto [earlier, first] = given.emplace(parameterIndex(plugin, assignment), assignment);
+        if (!first)
+            throw RenderError(plugin.model().params[static_cast<size_t>(earlier->first)].id +
+                              " is given twice (" + earlier->second + " and " + assignment +
+                              "): give each parameter once");
+    }
+    for (const std::string& assignment : assignments) setParameter(plugin, assignment);
 }
 
 bool readsOwnText(LoadedPlugin& plugin, const ParamInfo& param) {

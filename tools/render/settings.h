@@ -13,8 +13,9 @@ namespace render {
 // Throws RenderError for an unknown program.
 void selectProgram(LoadedPlugin& plugin, const std::string& which);
 
-// Throws RenderError for a malformed assignment, an unknown id or a value the parameter cannot take.
-void setParameter(LoadedPlugin& plugin, const std::string& assignment);
+// Sets "id=value" assignments in their order. Throws RenderError for a malformed assignment, an
+// unknown id, a parameter given twice (before any is set) or a value the parameter cannot take.
+void setParameters(LoadedPlugin& plugin, const std::vector<std::string>& assignments);
 
 // True when a plug-in without a descriptor reads back the display text it shows for the
 // parameter, so that a setting may be written as that text ("Freq=220"). The value is kept.
