@@ -527,7 +527,7 @@ TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
                 bool skipped = false;
                 for (size_t i = 0, n = 1; i < frames; i += n, n = n % 190 + 37) {
                     n = std::min(n, frames - i);
-                    skipped = skipped || bank->ring.silent();
+                    skipped = skipped || (i >= 12000 && bank->ring.silent());
                     bank->process(in.data() + i, out + i, static_cast<int32_t>(n));
                 }
                 EXPECT_TRUE(skipped) << "the silence filled the ring";
