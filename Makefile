@@ -1,30 +1,45 @@
 # Commands:
 #   make         builds the three plug-ins, their LV2 bundles (dist/lv2/<target>/velmorax.lv2/)
-#                and the render tool into dist/, and renders the demo into dist/demo/
+#                and the render tool into dist/, renders the demo into dist/demo/ and writes the
+#                Debian packages into dist/ (make deb: only those)
+#   make install   copies the desktop plug-in (VST 2.x and LV2) and the render tool from dist/
+#                into $(DESTDIR)$(PREFIX)/lib/vst, lib/lv2 and bin (PREFIX: /usr/local);
+#                make uninstall removes them; install-user and uninstall-user do the same in
+#                ~/.vst, ~/.lv2 and ~/.local/bin
 #   make pictures  draws the README's small pictures of the demo again, into docs/programs/
-#   make test    builds and runs every test for all three targets (ARM under qemu-user) and
-#                the sanitizer and fuzz builds
-# Both first install missing Debian packages (as root) or print the apt-get line to run.
+#   make test    builds and runs every test for all three targets (ARM under qemu-user), the
+#                sanitizer and fuzz builds, and the packages' checks
+# make and make test first install missing Debian packages (as root) or print the apt-get line
+# to run; make needs only what building takes, make test adds the test tools.
 # JOBS=n limits parallel jobs (default: the processors available to make).
 
 PLUGIN_TREES := x86_64 armhf arm64
-TEST_TREES := $(PLUGIN_TREES) asan tsan fuzz
+TEST_TREES := $(PLUGIN_TREES) asan tsan fuzz packages
 DIST := $(foreach arch,$(PLUGIN_TREES),dist/velmorax_$(arch).so)
 LV2_DIST := $(foreach arch,$(PLUGIN_TREES),dist/lv2/$(arch)/velmorax.lv2)
+PREFIX ?= /usr/local
+# What make install takes from dist/: the desktop files.
+INSTALLED := dist/velmorax_x86_64.so dist/lv2/x86_64/velmorax.lv2 dist/velmorax_render \
+             tools/render/velmorax_render.1
 
-.PHONY: all plugins demo pictures test deps $(addprefix test-,$(TEST_TREES))
+.PHONY: all plugins demo deb pictures test deps test-deps install uninstall install-user \
+        uninstall-user $(addprefix test-,$(TEST_TREES))
 
-all: plugins demo
+all: plugins demo deb
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh build
+
+test-deps:
+	@tools/install-deps.sh test
 
 # The native tree is built whole: the demo uses its tools. The render tool ships beside the
-# desktop plug-in, where it looks for it first.
+# desktop plug-in, where it looks for it first. The tests are left out of these trees until
+# make test asks for them.
 plugins: deps
-	tools/build-tree.sh x86_64
-	tools/build-tree.sh armhf velmorax velmorax_lv2_bundle
-	tools/build-tree.sh arm64 velmorax velmorax_lv2_bundle
+	VELMORAX_TESTS=OFF tools/build-tree.sh x86_64
+	VELMORAX_TESTS=OFF tools/build-tree.sh armhf velmorax velmorax_lv2_bundle
+	VELMORAX_TESTS=OFF tools/build-tree.sh arm64 velmorax velmorax_lv2_bundle
 	mkdir -p dist
 	$(foreach arch,$(PLUGIN_TREES),cp build/$(arch)/velmorax_$(arch).so dist/ &&) true
 	cp build/x86_64/velmorax_render dist/
@@ -35,14 +50,25 @@ plugins: deps
 demo: plugins
 	bash tools/demo/make_demo.sh build/x86_64 dist/demo
 
+deb: plugins
+	rm -f dist/*.deb
+	tools/package/build-debs.sh dist
+
 # After a change that moves the sound: the pictures are committed, so a fresh clone and a web
 # view of the repository show them.
 pictures: plugins
 	bash tools/demo/make_demo.sh build/x86_64 dist/demo docs/programs
 
-test: deps
+# Nothing is built here: run as root after make, these only copy.
+install uninstall:
+	PREFIX='$(PREFIX)' DESTDIR='$(DESTDIR)' tools/install.sh $@ system $(INSTALLED)
+
+install-user uninstall-user:
+	tools/install.sh $(@:-user=) user $(INSTALLED)
+
+test: test-deps
 	tools/run-tests.sh
 
-# One tree at a time, for working on a single target.
-$(addprefix test-,$(TEST_TREES)): test-%: deps
+# One tree at a time, for working on a single target; test-packages needs the three plain trees.
+$(addprefix test-,$(TEST_TREES)): test-%: test-deps
 	tools/run-tests.sh $*

@@ -1,5 +1,7 @@
 #include "velmorax.h"
 
+#include "velmorax_version.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,7 +58,7 @@ Velmorax::Velmorax() {
     name = "Velmorax";
     vendor = "KAVO318";
     uniqueId = fourCharCode("Vlmx");
-    version = 2000;
+    version = kVelmoraxVersion;
     isInstrument = false;
     numInputs = 2;
     numOutputs = 2;

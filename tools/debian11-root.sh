@@ -15,20 +15,8 @@ case "$arch" in
     *) echo "unknown target: $arch" >&2; exit 2 ;;
 esac
 
-done_mark=$dir/.velmorax-root-complete
-[ -f "$done_mark" ] && exit 0
-
-# Build trees of the same target may ask at once: one makes it, the other waits.
-mkdir -p "$(dirname "$dir")"
-exec 9>"$dir.lock"
-flock 9
-[ -f "$done_mark" ] && exit 0
-
-if ! command -v debootstrap >/dev/null 2>&1; then
-    echo "debootstrap is missing (tools/install-deps.sh installs it)" >&2
-    exit 1
-fi
-rm -rf "$dir"
+. "$(dirname "$0")/debian-root-once.sh"
+begin_root "$dir"
 echo "Making the Debian 11 $debian_arch root in $dir"
 debootstrap --foreign --variant=minbase --arch="$debian_arch" --include=libc6-dev \
     bullseye "$dir" >"$dir.log" 2>&1 || {
@@ -49,4 +37,4 @@ done | while read -r link; do
     ln -sfnr "$dir$(readlink "$link")" "$link"
 done
 rm -rf "$dir/var/cache/apt/archives"/*.deb
-touch "$done_mark"
+finish_root "$dir"

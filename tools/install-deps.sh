@@ -1,24 +1,42 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing need, and only those that are missing.
-# As root: apt-get update, then one apt-get install of exactly the missing packages.
+# Installs the Debian packages that building (make) or testing (make test) needs, and only those
+# that are missing.
+#   tools/install-deps.sh build|test
+# build: the compilers, cross compilers, qemu-user (the ARM bundles' Turtle files are written
+#        by the ARM build under it), debootstrap (the Debian 11 roots the plug-ins link against),
+#        the LV2 headers, libsndfile (render tool), sox and matplotlib (demo), dpkg-dev (packages);
+# test:  those, and the test libraries, clang and sanitizer runtimes, valgrind, Debian's LV2
+#        clients, a third-party VST 2.x plug-in, the locales and lintian.
+# As root: apt-get update, then one apt-get install of exactly the missing packages, without the
+# packages they only recommend.
 # Otherwise: prints the one line to run and fails, so nothing half-builds.
 set -eu
 
-PACKAGES="
-g++ cmake ninja-build
+BUILD_PACKAGES="
+g++ cmake ninja-build pkg-config
 g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user
-googletest libbenchmark-dev libsoundtouch-dev pkg-config
+debootstrap lv2-dev libsndfile1-dev
+sox python3-matplotlib python3-pil
+dpkg-dev
+"
+TEST_PACKAGES="
+googletest libbenchmark-dev libsoundtouch-dev
 clang libclang-rt-14-dev
-valgrind libsndfile1-dev sox binutils
-python3-matplotlib python3-pil
-debootstrap
+valgrind binutils
 dpf-plugins-vst
-lv2-dev lilv-utils sordi liblilv-dev
+lilv-utils sordi liblilv-dev
 locales-all
+lintian
 "
 
+case "${1-}" in
+    build) packages=$BUILD_PACKAGES ;;
+    test) packages="$BUILD_PACKAGES $TEST_PACKAGES" ;;
+    *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+
 missing=""
-for package in $PACKAGES; do
+for package in $packages; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
     [ "$status" = "installed" ] || missing="$missing $package"
 done
@@ -26,7 +44,7 @@ done
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "Missing Debian packages. Run this once, then try again:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y$missing" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends$missing" >&2
     exit 1
 fi
 
@@ -34,4 +52,4 @@ echo "Installing missing Debian packages:$missing"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 # shellcheck disable=SC2086 # one word per package
-apt-get install -y $missing
+apt-get install -y --no-install-recommends $missing

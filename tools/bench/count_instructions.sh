@@ -4,13 +4,13 @@
 #   tools/bench/count_instructions.sh [seconds] [sample rate] [engine|editions]
 #
 # Builds engine_count in the normal ARM build trees (build/arm64 and build/armhf, through
-# tools/build-tree.sh; TREE_PREFIX as there) and the counting plug-in in build/count-tools,
-# then runs each build twice: rendering <seconds> of audio with all four voices at full level, and
+# tools/build-tree.sh; TREE_PREFIX as there) and the counting plug-in (tools/bench/qemu) in
+# build/count-tools, then runs each build twice: rendering <seconds> of audio with all four voices at full level, and
 # doing everything but the processing. The difference, per second of audio, is the engine's cost.
 # The rate (44100 by default) also sets the block: 128 frames per whole multiple of 48 kHz.
 #
-# With PROFILE=n in the environment it also counts both runs per function (the profiling plug-in,
-# built beside the counter) and prints the n functions that cost the engine most, per second of
+# With PROFILE=n in the environment it also counts both runs per function (the same plug-in, asked
+# for functions) and prints the n functions that cost the engine most, per second of
 # audio; code in the C library and libm is counted under "?".
 #
 # With "editions" (at 44100 Hz only), binding_count does the same through the built VST 2.x
@@ -21,25 +21,23 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-10}
 rate=${2:-44100}
 workload=${3:-engine}
-counter_source=${VELMORAX_COUNTER_SOURCE:-$root/../shared/tools/qemu-insncount.c}
-profiler_source=${VELMORAX_PROFILER_SOURCE:-$(dirname "$counter_source")/qemu-insnprofile.c}
 profile=${PROFILE:-0}
 tools_dir=$root/build/${TREE_PREFIX-}count-tools
+counter=$tools_dir/insn_counter.so
 
 mkdir -p "$tools_dir"
-gcc -O2 -shared -fPIC -o "$tools_dir/insncount.so" "$counter_source"
-[ "$profile" -gt 0 ] && gcc -O2 -shared -fPIC -o "$tools_dir/insnprofile.so" "$profiler_source"
+gcc -O2 -Wall -Wextra -Werror -shared -fPIC -o "$counter" "$root/tools/bench/qemu/insn_counter.c"
 
 count() {  # count <qemu> <sysroot> <program> <argument>...
     qemu=$1 sysroot=$2
     shift 2
-    "$qemu" -L "$sysroot" -plugin "$tools_dir/insncount.so" -d plugin "$@" 2>&1 |
+    "$qemu" -L "$sysroot" -plugin "$counter" -d plugin "$@" 2>&1 |
         sed -n 's/^guest instructions: //p'
 }
 
 # by_function <qemu> <sysroot> <program> <process>: "count name" lines of every function
 by_function() {
-    "$1" -L "$2" -plugin "$tools_dir/insnprofile.so,top=100000" -d plugin "$3" "$seconds" "$4" "$rate" 2>&1 |
+    "$1" -L "$2" -plugin "$counter,functions=100000" -d plugin "$3" "$seconds" "$4" "$rate" 2>&1 |
         sed -n '/%/p' | c++filt | awk '{ count = $1; $1 = ""; $2 = ""; sub(/^ +/, ""); print count "\t" $0 }'
 }
 
@@ -58,7 +56,7 @@ for arch in arm64 armhf; do
             idle=$(count "$qemu" "$sysroot" "$program" $edition "$seconds" 0)
             busy=$(count "$qemu" "$sysroot" "$program" $edition "$seconds" 1)
             awk -v arch="$arch" -v what="$edition" -v idle="$idle" -v busy="$busy" -v audio="$audio" 'BEGIN {
-                printf "%s %s: %d - %d guest instructions over %.4f s of audio: %.1f M per second\n",
+                printf "%s %s: %.0f - %.0f guest instructions over %.4f s of audio: %.1f M per second\n",
                        arch, what, busy, idle, audio, (busy - idle) / audio / 1e6
             }'
             if [ $edition = vst ]; then cost_vst=$((busy - idle)); else cost_lv2=$((busy - idle)); fi
@@ -78,7 +76,7 @@ for arch in arm64 armhf; do
         printf "%.9f", int(s * rate / block) * block / rate
     }')
     awk -v arch="$arch" -v idle="$idle" -v busy="$busy" -v audio="$audio" -v rate="$rate" 'BEGIN {
-        printf "%s at %d Hz: %d - %d guest instructions over %.4f s of audio: %.1f M per second\n",
+        printf "%s at %d Hz: %.0f - %.0f guest instructions over %.4f s of audio: %.1f M per second\n",
                arch, rate, busy, idle, audio, (busy - idle) / audio / 1e6
     }'
     if [ "$profile" -gt 0 ]; then

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
             std::printf(kUsage, VELMORAX_PLUGIN_FILE);
             return 0;
         }
+        if (options.version) {
+            std::printf("velmorax_render %s\n", VELMORAX_VERSION);
+            return 0;
+        }
         // What the output name asks for is checked before anything is loaded or read.
         const OutputFormat format =
             options.list ? OutputFormat{} : outputFormatFor(options.output, options.bits);

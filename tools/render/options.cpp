@@ -31,6 +31,7 @@ const char* const kUsage =
     "                      without a descriptor, its values are its own texts or 0 to 1\n"
     "  -l, --list          print the plug-in's parameters and programs\n"
     "  -h, --help          this text\n"
+    "      --version       the version of this tool and of the plug-in built with it\n"
     "Options take their value as the next word, or as --tail=2 and -t2.\n"
     "\n"
     "OUTPUT is written to a temporary file beside it and renamed when complete. An existing\n"
@@ -124,9 +125,10 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "-q" || arg == "--quiet") o.quiet = true;
         else if (arg == "-l" || arg == "--list") o.list = true;
         else if (arg == "-h" || arg == "--help") o.help = true;
+        else if (arg == "--version") o.version = true;
         else throw RenderError("unknown option " + arg + " (see --help)");
     }
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     if (o.list) {
         if (!files.empty() || !o.assignments.empty() || o.program)
             throw RenderError("--list takes no files, program or parameters");

@@ -20,6 +20,7 @@ struct Options {
     bool quiet = false;         // no line saying what was written
     bool list = false;
     bool help = false;
+    bool version = false;  // print the tool's version and stop
 };
 
 // Throws RenderError for an unknown option, a missing or bad option value, or missing files.
