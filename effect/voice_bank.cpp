@@ -119,7 +119,11 @@ template <bool kSilent>
         s.delay = s.delay + s.step;
         if (s.sign * s.delay >= s.threshold) searchLanes(s, true, voice, ring, w);
     }
-    s.delay = ScalarPack::clamp(s.delay, s.minDelay, s.maxDelay);
+    if (s.delay > s.maxDelay) {
+        s.delay = s.maxDelay;
+    } else if (s.delay < s.minDelay) {
+        s.delay = s.minDelay;
+    }
     return out;
 }
 
