@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__aarch64__)
 #include <arm_neon.h>
@@ -133,16 +132,19 @@ struct NeonPack {
         const float64x2_t posLo = vsubq_f64(at, d.lo), posHi = vsubq_f64(at, d.hi);
         const float64x2_t floorLo = vrndmq_f64(posLo), floorHi = vrndmq_f64(posHi);
         const F t = vcvt_high_f32_f64(vcvt_f32_f64(vsubq_f64(posLo, floorLo)), vsubq_f64(posHi, floorHi));
-        // Index of each lane's first sample, floor - 1 within the ring, in 64 bits for the address.
+        // Byte offset of each lane's first sample, floor - 1 within the ring, in 64 bits.
         const int64x2_t one = vdupq_n_s64(1);
         const uint64x2_t ringMask = vdupq_n_u64(mask);
-        const uint64x2_t firstLo = vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorLo), one)), ringMask);
-        const uint64x2_t firstHi = vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorHi), one)), ringMask);
+        const uint64x2_t firstLo =
+            vshlq_n_u64(vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorLo), one)), ringMask), 2);
+        const uint64x2_t firstHi =
+            vshlq_n_u64(vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorHi), one)), ringMask), 2);
         // Each lane's four samples, then turned so that each register holds one of the four.
-        const F r0 = vld1q_f32(ring + vgetq_lane_u64(firstLo, 0));
-        const F r1 = vld1q_f32(ring + vgetq_lane_u64(firstLo, 1));
-        const F r2 = vld1q_f32(ring + vgetq_lane_u64(firstHi, 0));
-        const F r3 = vld1q_f32(ring + vgetq_lane_u64(firstHi, 1));
+        const char* bytes = reinterpret_cast<const char*>(ring);
+        const F r0 = vld1q_f32(reinterpret_cast<const float*>(bytes + vgetq_lane_u64(firstLo, 0)));
+        const F r1 = vld1q_f32(reinterpret_cast<const float*>(bytes + vgetq_lane_u64(firstLo, 1)));
+        const F r2 = vld1q_f32(reinterpret_cast<const float*>(bytes + vgetq_lane_u64(firstHi, 0)));
+        const F r3 = vld1q_f32(reinterpret_cast<const float*>(bytes + vgetq_lane_u64(firstHi, 1)));
         const float64x2_t lo01 = vreinterpretq_f64_f32(vzip1q_f32(r0, r1));
         const float64x2_t lo23 = vreinterpretq_f64_f32(vzip1q_f32(r2, r3));
         const float64x2_t hi01 = vreinterpretq_f64_f32(vzip2q_f32(r0, r1));
