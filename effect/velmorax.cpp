@@ -40,7 +40,7 @@ constexpr float kQuadrupleScaleRate = 128000.0f;
 constexpr int32_t kBaseTailSize = 4096;
 
 int32_t voiceScale(float sampleRate) {
-    static_assert(PitchVoice::kMaxScale == 4, "the ring holds the largest scale");
+    static_assert(VoiceRing::kMaxScale == 4, "the ring holds the largest scale");
     if (sampleRate >= kQuadrupleScaleRate) return 4;
     if (sampleRate >= kDoubleScaleRate) return 2;
     return 1;
@@ -82,8 +82,8 @@ void Velmorax::updateVoices() {
         4.0f * up,
     };
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        voices[v].ratio = limitRatio(ratios[v]);
-        voices[v].tight = tight;
+        voices.voices[v].setRatio(limitRatio(ratios[v]));
+        voices.voices[v].setTight(tight);
     }
 }
 
@@ -113,7 +113,7 @@ void Velmorax::designLowPass(float cutoff) {
 void Velmorax::prepare(double rate, int32_t) {
     sampleRate = static_cast<float>(rate);
     const int32_t scale = voiceScale(sampleRate);
-    for (PitchVoice& voice : voices) voice.scale = scale;
+    voices.setScale(scale);
     // Hosts ask for the tail again after switching the plug-in on, which prepares it at a new
     // rate. Stored only when it changes: at the same rate a host may ask from another thread.
     if (tailSize() != kBaseTailSize * scale) setTailSize(kBaseTailSize * scale);
@@ -124,7 +124,7 @@ void Velmorax::reset() {
     // The voices start from the current parameters' mode, not the last block's: after any reset
     // the instance sounds as a fresh one with the same settings.
     updateVoices();
-    for (PitchVoice& voice : voices) voice.clear();
+    voices.clear();
     z1 = z2 = 0.0f;
     lastCutoff = -1.0f;  // the next block redesigns the filter
     envelope = 0.0f;
@@ -176,9 +176,9 @@ void Velmorax::process(mpc::ProcessContext& context) {
     float level[kNumLevels];
     for (int32_t j = 0; j < kNumLevels; ++j) level[j] = levels[j];
 
-    // In chunks: the mono input of a chunk first, then each voice over the whole chunk (its own
-    // state in registers), then the rest of the chain sample by sample. Every step computes what
-    // it did sample by sample; only the voices, which share nothing, run one after the other.
+    // In chunks: the mono input of a chunk first, then the four voices over the whole chunk,
+    // then the rest of the chain sample by sample. Every step computes what it did sample by
+    // sample.
     for (int32_t first = 0; first < context.numFrames; first += kChunkFrames) {
         const int32_t frames = std::min(kChunkFrames, context.numFrames - first);
         // Both inputs are read before any output: the host may process in place.
@@ -186,8 +186,8 @@ void Velmorax::process(mpc::ProcessContext& context) {
         const float* chunkRight = inRight + first;
         float mono[kChunkFrames];
         for (int32_t i = 0; i < frames; ++i) mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
-        float voiced[kNumVoices][kChunkFrames];
-        for (int32_t v = 0; v < kNumVoices; ++v) voices[v].process(mono, voiced[v], frames);
+        float voiced[kChunkFrames][kNumVoices];
+        voices.process(mono, voiced, frames);
 
         float unclippedLeft[kChunkFrames], unclippedRight[kChunkFrames];
         for (int32_t i = 0; i < frames; ++i) {
@@ -206,7 +206,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
             gateGain += ((open ? 1.0f : 0.0f) - gateGain) * (open ? gateRise : gateFall);
 
             float s = 0.0f;
-            for (int32_t v = 0; v < kNumVoices; ++v) s = s + voiced[v][i] * level[voiceLevel(v)];
+            for (int32_t v = 0; v < kNumVoices; ++v) s = s + voiced[i][v] * level[voiceLevel(v)];
 
             const float y = c0 * s + y1;
             y1 = y2 + c1 * s - d1 * y;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "../framework/plugin.h"
-#include "pitch_voice.h"
 #include "soft_clip.h"
+#include "voice_bank.h"
 
 class Velmorax : public mpc::Plugin {
 public:
@@ -19,7 +19,7 @@ public:
 
     // The voices: two octaves down, one octave or a fourth down, one octave or a fifth up, two
     // octaves up.
-    static constexpr int32_t kNumVoices = 4;
+    static constexpr int32_t kNumVoices = VoiceBank::kVoices;
     // The smoothed levels: the dry signal's first, then one per voice in voice order.
     static constexpr int32_t kNumLevels = 1 + kNumVoices;
     static constexpr int32_t kDryLevel = 0;
@@ -40,7 +40,7 @@ public:
     void updateVoices();
 
     float sampleRate = 44100.0f;
-    PitchVoice voices[kNumVoices];
+    VoiceBank voices;  // in the order of their levels
     float levels[kNumLevels] = {};
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float z1 = 0.0f, z2 = 0.0f;
