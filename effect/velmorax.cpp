@@ -55,15 +55,15 @@ float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 }  // namespace
 
 Velmorax::Velmorax() {
-    name = "Velmorax";
-    vendor = "KAVO318";
-    uniqueId = fourCharCode("Vlmx");
-    version = kVelmoraxVersion;
-    isInstrument = false;
-    numInputs = 2;
-    numOutputs = 2;
-    initialDelay = 0;
-    tailSize = kBaseTailSize;
+    setName("Velmorax");
+    setVendor("KAVO318");
+    setUniqueId(fourCharCode("Vlmx"));
+    setVersion(kVelmoraxVersion);
+    setInstrument(false);
+    setNumInputs(2);
+    setNumOutputs(2);
+    setInitialDelay(0);
+    setTailSize(kBaseTailSize);
 
     addParameterTable();
     checkParameterCount(numParams());
@@ -116,7 +116,7 @@ void Velmorax::prepare(double rate, int32_t) {
     voices.setScale(scale);
     // Hosts ask for the tail again after switching the plug-in on, which prepares it at a new
     // rate. Stored only when it changes: at the same rate a host may ask from another thread.
-    if (tailSize != kBaseTailSize * scale) tailSize = kBaseTailSize * scale;
+    if (tailSize() != kBaseTailSize * scale) setTailSize(kBaseTailSize * scale);
     reset();
 }
 
