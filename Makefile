@@ -11,15 +11,24 @@
 #                sanitizer and fuzz builds, and the packages' checks
 # make and make test first install missing Debian packages (as root) or print the apt-get line
 # to run; make needs only what building takes, make test adds the test tools.
-# JOBS=n limits parallel jobs (default: the processors available to make).
+#
+# Settings, given on the command line (make test JOBS=4) or in the environment:
+#   JOBS         parallel compile and test jobs (default: the processors available)
+#   PREFIX       where make install puts the files (default: /usr/local); DESTDIR goes before it
+#   TREE_PREFIX  make test and test-<tree>: build/<prefix><tree> instead of build/<tree>, for a
+#                private set of trees on a shared machine
+# A build tree's own options (sanitizers, the Debian 11 roots' folder, ...) are listed at the top
+# of CMakeLists.txt.
 
 PLUGIN_TREES := x86_64 armhf arm64
 TEST_TREES := $(PLUGIN_TREES) asan tsan fuzz packages
 DIST := $(foreach arch,$(PLUGIN_TREES),dist/velmorax_$(arch).so)
-LV2_DIST := $(foreach arch,$(PLUGIN_TREES),dist/lv2/$(arch)/velmorax.lv2)
+# The LV2 bundle's folder name, from effect/velmorax_lv2.h.
+LV2_BUNDLE := $(shell sh tools/lv2_identity.sh kVelmoraxLv2Bundle)
+LV2_DIST := $(foreach arch,$(PLUGIN_TREES),dist/lv2/$(arch)/$(LV2_BUNDLE))
 PREFIX ?= /usr/local
 # What make install takes from dist/: the desktop files.
-INSTALLED := dist/velmorax_x86_64.so dist/lv2/x86_64/velmorax.lv2 dist/velmorax_render \
+INSTALLED := dist/velmorax_x86_64.so dist/lv2/x86_64/$(LV2_BUNDLE) dist/velmorax_render \
              tools/render/velmorax_render.1
 
 .PHONY: all plugins demo deb pictures test deps test-deps install uninstall install-user \
@@ -44,7 +53,7 @@ plugins: deps
 	$(foreach arch,$(PLUGIN_TREES),cp build/$(arch)/velmorax_$(arch).so dist/ &&) true
 	cp build/x86_64/velmorax_render dist/
 	$(foreach arch,$(PLUGIN_TREES),rm -rf dist/lv2/$(arch) && mkdir -p dist/lv2/$(arch) && \
-	    cp -R build/$(arch)/lv2/velmorax.lv2 dist/lv2/$(arch)/ &&) true
+	    cp -R build/$(arch)/lv2/$(LV2_BUNDLE) dist/lv2/$(arch)/ &&) true
 	@ls -l $(DIST) dist/velmorax_render $(LV2_DIST)
 
 demo: plugins

@@ -3,40 +3,80 @@
 
 #include <cstdint>
 
-struct PitchVoice {
-    // The voice's distances in samples (ring, triggers, jumps, search range, crossfade and window)
-    // fit 44.1 and 48 kHz. At higher rates the engine sets `scale`, which makes every one of them
-    // that many times as long, so that the voice keeps its timing; the ring's storage is sized
-    // for the largest scale, and the ring in use is the first kBaseRingSize * scale samples.
-    static constexpr int32_t kBaseRingSize = 8192;
-    static constexpr int32_t kBaseRingMask = kBaseRingSize - 1;
-    static constexpr int32_t kMaxScale = 4;
+#include "voice_ring.h"
+
+class PitchVoice {
+public:
     // The ratios the voice's distances are made for; the engine keeps its ratios within them,
     // and the search's scratch is sized for the longest window they allow.
     static constexpr float kMinRatio = 0.2f;
     static constexpr float kMaxRatio = 5.0f;
 
-    float buffer[kBaseRingSize * kMaxScale] = {};
-    int32_t writeIndex = 0;
-    double delay = 700.0;
-    double spliceDelay = 0.0;
-    float fadePhase = 0.0f;
-    float fadeStep = 0.01f;
-    bool splicing = false;
-    float ratio = 0.5f;
-    bool tight = false;
-    int32_t scale = 1;  // 1, 2 or 4 (kMaxScale); a new scale takes effect with clear()
+    // What a sample moves: the main read head, the splice head and the crossfade between them.
+    struct Heads {
+        double delay = 700.0;     // main head, samples behind the newest; within the ring's bounds
+        double spliceDelay = 0.0;  // splice head during a crossfade; never held
+        float fadePhase = 0.0f;
+        float fadeStep = 0.01f;
+        bool splicing = false;
+    };
 
-    // Audio thread: one sample in, one sample out.
-    float processSample(float input);
-    // Audio thread: output[i] = processSample(input[i]) for i < frames, the same bits; the
-    // engine's way, a chunk at a time.
-    void process(const float* input, float* output, int32_t frames);
-    // Called by process when the read head has drifted to its trigger: places the next splice
-    // where the waveform best repeats. Needs ratio within [kMinRatio, kMaxRatio].
-    void findSplice();
-    // Empties the ring and puts the read head halfway between the mode's splice triggers.
+    // The voice's distances in samples at its scale (every one of them `scale` times its length
+    // at 44.1 and 48 kHz) for its mode.
+    struct Distances {
+        double longTrigger;   // ratio < 1: search once the delay has grown to this
+        double shortTrigger;  // ratio >= 1: search once the delay has shrunk to this
+        double startDelay;    // halfway between the two triggers
+        double maxDelay;
+        int32_t jump;  // distance of the search's target from the current delay
+        int32_t range;  // lags searched either side of the target
+        int32_t maxCandidateDelay;
+        int32_t candidateMargin;  // a candidate lies at least this far beyond the window
+        double fadeSpan, maxFade, minFade;
+        float minWindow;
+        int32_t windowGap, minCount;
+        int32_t stride;  // lags and window offsets advance by this
+    };
+
+    // The read heads. Written by the voice's own steps (and by tests that set up a state).
+    Heads heads;
+
+    PitchVoice();
+
+    // 1, 2 or 4 (VoiceRing::kMaxScale), as the voice's ring: scales every distance, then clears.
+    void setScale(int32_t scale);
+    // The pitch ratio and the mode ("Tight" when tight): from the next sample on, clearing nothing.
+    void setRatio(float ratio) { ratio_ = ratio; }
+    void setTight(bool tight);
+
+    float ratio() const { return ratio_; }
+    bool tight() const { return tight_; }
+    int32_t scale() const { return scale_; }
+    const Distances& distances() const { return distances_; }
+
+    // Puts the read head halfway between the mode's splice triggers and ends any crossfade; the
+    // ring is cleared by its owner.
     void clear();
 
-    int32_t ringMask() const { return kBaseRingSize * scale - 1; }
+    // What holds while ratio, mode and scale do: the heads' advance per sample, the splice
+    // trigger as sign * delay >= threshold (never for a NaN ratio) and the main head's bounds.
+    struct Motion {
+        double step;
+        double sign;
+        double threshold;
+        double minDelay;
+        double maxDelay;
+    };
+    Motion motion() const;
+
+    // Called when the main head has drifted to its trigger: places the next splice where the
+    // waveform best repeats, from the ring's newest sample. Needs ratio within
+    // [kMinRatio, kMaxRatio] and the ring at the voice's scale.
+    void findSplice(const VoiceRing& ring);
+
+private:
+    float ratio_ = 0.5f;
+    bool tight_ = false;
+    int32_t scale_ = 1;
+    Distances distances_;  // after the mode and scale it is made from
 };

@@ -42,7 +42,7 @@ constexpr float kQuadrupleScaleRate = 128000.0f;
 constexpr int32_t kBaseTailSize = 4096;
 
 int32_t voiceScale(float sampleRate) {
-    static_assert(PitchVoice::kMaxScale == 4, "the ring holds the largest scale");
+    static_assert(VoiceRing::kMaxScale == 4, "the ring holds the largest scale");
     if (sampleRate >= kQuadrupleScaleRate) return 4;
     if (sampleRate >= kDoubleScaleRate) return 2;
     return 1;
@@ -69,15 +69,15 @@ bool allZero(const float* x, int32_t n) {
 }  // namespace
 
 Velmorax::Velmorax() {
-    name = "Velmorax";
-    vendor = "KAVO318";
-    uniqueId = fourCharCode("Vlmx");
-    version = kVelmoraxVersion;
-    isInstrument = false;
-    numInputs = 2;
-    numOutputs = 2;
-    initialDelay = 0;
-    tailSize = kBaseTailSize;
+    setName("Velmorax");
+    setVendor("KAVO318");
+    setUniqueId(fourCharCode("Vlmx"));
+    setVersion(kVelmoraxVersion);
+    setInstrument(false);
+    setNumInputs(2);
+    setNumOutputs(2);
+    setInitialDelay(0);
+    setTailSize(kBaseTailSize);
 
     addParameterTable();
     checkParameterCount(numParams());
@@ -101,8 +101,8 @@ void Velmorax::updateVoices() {
     bool tight = false;
     voiceSettings(ratios, tight);
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        voices[v].ratio = ratios[v];
-        voices[v].tight = tight;
+        voices.voices[v].setRatio(ratios[v]);
+        voices.voices[v].setTight(tight);
     }
 }
 
@@ -144,10 +144,10 @@ const Velmorax::BlockSettings& Velmorax::blockSettings() {
 void Velmorax::prepare(double rate, int32_t) {
     sampleRate = static_cast<float>(rate);
     const int32_t scale = voiceScale(sampleRate);
-    for (PitchVoice& voice : voices) voice.scale = scale;
+    voices.setScale(scale);
     // Hosts ask for the tail again after switching the plug-in on, which prepares it at a new
     // rate. Stored only when it changes: at the same rate a host may ask from another thread.
-    if (tailSize != kBaseTailSize * scale) tailSize = kBaseTailSize * scale;
+    if (tailSize() != kBaseTailSize * scale) setTailSize(kBaseTailSize * scale);
     reset();
 }
 
@@ -155,7 +155,7 @@ void Velmorax::reset() {
     // The voices start from the current parameters' mode, not the last block's: after any reset
     // the instance sounds as a fresh one with the same settings.
     updateVoices();
-    for (PitchVoice& voice : voices) voice.clear();
+    voices.clear();
     lowPass.clearState();
     lastCutoff = -1.0f;  // the next block redesigns the filter
     envelope = 0.0f;
@@ -167,8 +167,8 @@ void Velmorax::reset() {
 void Velmorax::process(mpc::ProcessContext& context) {
     const BlockSettings& set = blockSettings();
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        voices[v].ratio = set.ratios[v];
-        voices[v].tight = set.tight;
+        voices.voices[v].setRatio(set.ratios[v]);
+        voices.voices[v].setTight(set.tight);
     }
     if (!(std::fabs(set.cutoff - lastCutoff) < kRedesignHz)) {
         lastCutoff = set.cutoff;
@@ -203,9 +203,9 @@ void Velmorax::process(mpc::ProcessContext& context) {
     float level[kNumLevels];
     for (int32_t j = 0; j < kNumLevels; ++j) level[j] = levels[j];
 
-    // In chunks: the mono input of a chunk first, then each voice over the whole chunk (its own
-    // state in registers), then the rest of the chain sample by sample. Every step computes what
-    // it did sample by sample; only the voices, which share nothing, run one after the other.
+    // In chunks: the mono input of a chunk first, then the four voices over the whole chunk,
+    // then the rest of the chain sample by sample. Every step computes what it did sample by
+    // sample.
     for (int32_t first = 0; first < context.numFrames; first += kChunkFrames) {
         const int32_t frames = std::min(kChunkFrames, context.numFrames - first);
         // Both inputs are read before any output: the host may process in place.
@@ -215,12 +215,11 @@ void Velmorax::process(mpc::ProcessContext& context) {
         for (int32_t i = 0; i < frames; ++i) {
             mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
         }
-        float voiced[kNumVoices][kChunkFrames];
-        for (int32_t v = 0; v < kNumVoices; ++v) voices[v].process(mono, voiced[v], frames);
+        float voiced[kChunkFrames][kNumVoices];
+        voices.process(mono, voiced, frames);
         // Silent voices into a filter without state: the filter's output is +0 throughout and its
         // state stays +0, so the wet signal is +0 whatever the gate.
-        bool wetSilent = filter.settled();
-        for (int32_t v = 0; v < kNumVoices && wetSilent; ++v) wetSilent = allZero(voiced[v], frames);
+        const bool wetSilent = filter.settled() && allZero(&voiced[0][0], frames * kNumVoices);
         // On silent input an envelope and a closed gate that one step leaves where they are stay
         // there: at 0, or where the step's product is too small for a normal float and flushes.
         const bool gateAsleep = wetSilent && !(env > kGateThreshold) && env + (0.0f - env) * envelopeFall == env &&
@@ -244,7 +243,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
                 float wet = 0.0f;
                 if (!kSilent) {
                     float s = 0.0f;
-                    for (int32_t v = 0; v < kNumVoices; ++v) s = s + voiced[v][i] * level[voiceLevel(v)];
+                    for (int32_t v = 0; v < kNumVoices; ++v) s = s + voiced[i][v] * level[voiceLevel(v)];
                     const float y = filter.process(s);
                     wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
                 }

@@ -6,8 +6,8 @@
 
 #include "../framework/plugin.h"
 #include "low_pass.h"
-#include "pitch_voice.h"
 #include "soft_clip.h"
+#include "voice_bank.h"
 
 class Velmorax : public mpc::Plugin {
 public:
@@ -18,14 +18,17 @@ public:
         kNumParams
     };
 
-    // The voices, in the order of their level parameters: "sub2", "sub1", "up1", "up2".
-    static constexpr int32_t kNumVoices = 4;
-    // The smoothed levels: the dry signal's first, then one per voice, each driven by the
-    // parameter at kDry + its position.
+    // The voices: two octaves down, one octave or a fourth down, one octave or a fifth up, two
+    // octaves up.
+    static constexpr int32_t kNumVoices = VoiceBank::kVoices;
+    // The smoothed levels: the dry signal's first, then one per voice in voice order.
     static constexpr int32_t kNumLevels = 1 + kNumVoices;
     static constexpr int32_t kDryLevel = 0;
     static constexpr int32_t voiceLevel(int32_t voice) { return 1 + voice; }
-    static constexpr int32_t levelParameter(int32_t level) { return kDry + level; }
+    // The parameter that drives each level, by name: inserting a parameter cannot move a voice
+    // onto another's level.
+    static constexpr Param kLevelParameters[kNumLevels] = {kDry, kSub2, kSub1, kUp1, kUp2};
+    static constexpr int32_t levelParameter(int32_t level) { return kLevelParameters[level]; }
 
     Velmorax();
 
@@ -38,7 +41,7 @@ public:
     void updateVoices();
 
     float sampleRate = 44100.0f;
-    PitchVoice voices[kNumVoices];
+    VoiceBank voices;  // in the order of their levels
     float levels[kNumLevels] = {};
     LowPass lowPass;
     float lastCutoff = -1.0f;

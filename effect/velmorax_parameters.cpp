@@ -1,4 +1,4 @@
-// The parameter table and the factory programs. Indices are the order of declaration.
+// The parameter table and the factory programs. A parameter's index is its Velmorax::Param.
 #include <initializer_list>
 #include <utility>
 
@@ -11,7 +11,96 @@ namespace {
 // out of the host's automation.
 constexpr const char* kUnusedName = "(unused)";
 
-mpc::Parameter unused(mpc::Parameter p) { return mpc::notAutomatable(std::move(p)); }
+enum class RowKind { Linear, Log, Switch, Choice };
+
+// One row of the parameter table, keyed by the parameter it declares. Plain data, so the table's
+// order can be checked while compiling.
+struct Row {
+    Velmorax::Param key;
+    RowKind kind;
+    const char* id;
+    const char* name;
+    const char* unit;
+    float min, max, defaultValue;
+    int32_t decimals;
+    const char* choices[2] = {};  // a choice's two labels
+    bool automatable = true;
+};
+
+constexpr Row linear(Velmorax::Param key, const char* id, const char* name, const char* unit,
+                     float min, float max, float defaultValue, int32_t decimals) {
+    return {key, RowKind::Linear, id, name, unit, min, max, defaultValue, decimals};
+}
+constexpr Row logarithmic(Velmorax::Param key, const char* id, const char* name, const char* unit,
+                          float min, float max, float defaultValue, int32_t decimals) {
+    return {key, RowKind::Log, id, name, unit, min, max, defaultValue, decimals};
+}
+constexpr Row onOff(Velmorax::Param key, const char* id, const char* name, bool defaultOn) {
+    return {key, RowKind::Switch, id, name, "", 0, 1, defaultOn ? 1.0f : 0.0f, 0};
+}
+constexpr Row choice(Velmorax::Param key, const char* id, const char* name, const char* first,
+                     const char* second, int32_t defaultIndex) {
+    Row row{key, RowKind::Choice, id, name, "", 0, 1, static_cast<float>(defaultIndex), 0};
+    row.choices[0] = first;
+    row.choices[1] = second;
+    return row;
+}
+constexpr Row unused(Row row) {
+    row.automatable = false;
+    return row;
+}
+
+using V = Velmorax;
+constexpr Row kTable[] = {
+    linear(V::kDry, "dry", "Dry", "%", 0, 100, 100, 0),
+    linear(V::kSub2, "sub2", "-2 Oct", "%", 0, 100, 0, 0),
+    linear(V::kSub1, "sub1", "-1 Oct", "%", 0, 100, 60, 0),
+    linear(V::kUp1, "up1", "+1 Oct", "%", 0, 100, 0, 0),
+    linear(V::kUp2, "up2", "+2 Oct", "%", 0, 100, 0, 0),
+    logarithmic(V::kFilter, "filter", "Filter", "Hz", 150, 12000, 12000, 0),
+    linear(V::kAttack, "attack", "Attack", "%", 0, 100, 0, 0),
+    linear(V::kDetune, "detune", "Detune", "cents", 0, 50, 0, 0),
+    choice(V::kMode, "mode", "Mode", "Smooth", "Tight", 0),
+    linear(V::kOut, "out", "Output", "dB", -24, 12, 0, 1),
+    unused(onOff(V::kFreeze, "freeze", kUnusedName, false)),
+    unused(choice(V::kFreezeMode, "fzmode", kUnusedName, "-", "-", 0)),
+    unused(linear(V::kRelease, "release", kUnusedName, "", 0, 100, 0, 0)),
+    unused(linear(V::kFreezeLevel, "fzlevel", kUnusedName, "", 0, 100, 0, 0)),
+    choice(V::kUpInterval, "up1int", "Up Interval", "Octave", "Fifth", 0),
+    choice(V::kDownInterval, "dn1int", "Down Interval", "Octave", "Fourth", 0),
+};
+
+// The parameter index is the enum's value: the chain, the programs, the chunk's order and the LV2
+// ports all follow it, so a row out of place must not compile.
+constexpr bool rowsFollowTheEnum() {
+    int32_t index = 0;
+    for (const Row& row : kTable)
+        if (row.key != index++) return false;
+    return index == Velmorax::kNumParams;
+}
+static_assert(rowsFollowTheEnum(), "one row per parameter, in the order of Velmorax::Param");
+
+mpc::Parameter build(const Row& row) {
+    mpc::Parameter p;
+    switch (row.kind) {
+        case RowKind::Linear:
+            p = mpc::makeFloatParameter(row.id, row.name, row.unit, row.min, row.max,
+                                        row.defaultValue, row.decimals);
+            break;
+        case RowKind::Log:
+            p = mpc::makeLogParameter(row.id, row.name, row.unit, row.min, row.max,
+                                      row.defaultValue, row.decimals);
+            break;
+        case RowKind::Switch:
+            p = mpc::makeBoolParameter(row.id, row.name, row.defaultValue != 0.0f);
+            break;
+        case RowKind::Choice:
+            p = mpc::makeChoiceParameter(row.id, row.name, {row.choices[0], row.choices[1]},
+                                         static_cast<int32_t>(row.defaultValue));
+            break;
+    }
+    return row.automatable ? p : mpc::notAutomatable(std::move(p));
+}
 
 }  // namespace
 
@@ -20,29 +109,7 @@ void checkParameterCount(int32_t count) {
 }
 
 void Velmorax::addParameterTable() {
-    using mpc::makeBoolParameter;
-    using mpc::makeChoiceParameter;
-    using mpc::makeFloatParameter;
-    using mpc::makeLogParameter;
-    const mpc::Parameter table[] = {
-        makeFloatParameter("dry", "Dry", "%", 0, 100, 100, 0),
-        makeFloatParameter("sub2", "-2 Oct", "%", 0, 100, 0, 0),
-        makeFloatParameter("sub1", "-1 Oct", "%", 0, 100, 60, 0),
-        makeFloatParameter("up1", "+1 Oct", "%", 0, 100, 0, 0),
-        makeFloatParameter("up2", "+2 Oct", "%", 0, 100, 0, 0),
-        makeLogParameter("filter", "Filter", "Hz", 150, 12000, 12000, 0),
-        makeFloatParameter("attack", "Attack", "%", 0, 100, 0, 0),
-        makeFloatParameter("detune", "Detune", "cents", 0, 50, 0, 0),
-        makeChoiceParameter("mode", "Mode", {"Smooth", "Tight"}, 0),
-        makeFloatParameter("out", "Output", "dB", -24, 12, 0, 1),
-        unused(makeBoolParameter("freeze", kUnusedName, false)),
-        unused(makeChoiceParameter("fzmode", kUnusedName, {"-", "-"}, 0)),
-        unused(makeFloatParameter("release", kUnusedName, "", 0, 100, 0, 0)),
-        unused(makeFloatParameter("fzlevel", kUnusedName, "", 0, 100, 0, 0)),
-        makeChoiceParameter("up1int", "Up Interval", {"Octave", "Fifth"}, 0),
-        makeChoiceParameter("dn1int", "Down Interval", {"Octave", "Fourth"}, 0),
-    };
-    for (const mpc::Parameter& p : table) addParameter(p);
+    for (const Row& row : kTable) addParameter(build(row));
 }
 
 void Velmorax::addFactoryPrograms() {

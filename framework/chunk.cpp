@@ -22,7 +22,8 @@ constexpr float kCandidateTolerance = 1e-4f;
 // round trip exact where plain -> normalised would round.
 bool candidateFits(const Parameter& p, float candidate, float plain) {
     if (!(candidate >= 0.0f && candidate <= 1.0f)) return false;
-    return std::fabs(p.toPlain(candidate) - plain) <= (std::fabs(plain) + 1.0f) * kCandidateTolerance;
+    return std::fabs(p.toPlain(candidate) - plain) <=
+           (std::fabs(plain) + 1.0f) * kCandidateTolerance;
 }
 
 // The parameter whose id is these bytes, or -1: a record for a parameter the effect no longer
@@ -70,10 +71,11 @@ ChunkView Plugin::getChunk() {
     appendU32(chunkBuffer, kWrittenVersion);
     appendU32(chunkBuffer, static_cast<uint32_t>(numParams()));
     for (int32_t i = 0; i < numParams(); ++i) {
-        const std::string& id = params[static_cast<std::size_t>(i)].id;
+        const std::string& id = param(i).id;
         const std::size_t length = id.size() < kMaxIdLength ? id.size() : kMaxIdLength;
         chunkBuffer.push_back(static_cast<uint8_t>(length));
-        chunkBuffer.insert(chunkBuffer.end(), id.begin(), id.begin() + static_cast<std::ptrdiff_t>(length));
+        chunkBuffer.insert(chunkBuffer.end(), id.begin(),
+                           id.begin() + static_cast<std::ptrdiff_t>(length));
         appendF32(chunkBuffer, plainValue(i));
         appendF32(chunkBuffer, cellValue(i));
     }
@@ -101,10 +103,10 @@ int32_t Plugin::setChunk(const void* data, intptr_t byteCount) {
     uint64_t pos = 0;
     const auto apply = [&](const uint8_t* id, uint64_t idLength, const uint8_t* values,
                            bool hasCandidate) {
-        const int32_t index = indexOfId(params, id, idLength);
+        const int32_t index = indexOfId(params_, id, idLength);
         if (index < 0 || (mask != 0 && isLocked(index, mask))) return;
 
-        const Parameter& p = params[static_cast<std::size_t>(index)];
+        const Parameter& p = param(index);
         const float plain = readF32(values);
         // A NaN plain value has no usable candidate either: the cell keeps its value, whatever
         // the kind (a switch would otherwise map NaN to off).
@@ -121,7 +123,7 @@ int32_t Plugin::setChunk(const void* data, intptr_t byteCount) {
         if (extraLength != 0 && size - pos - 4 >= extraLength)
             loadExtraState(bytes + pos + 4, extraLength);
     }
-    resetPending.store(true, std::memory_order_release);
+    requestReset();
     return 1;
 }
 
@@ -129,10 +131,10 @@ void Plugin::loadDefaultState() {
     const uint8_t mask = programLockMask();
     for (int32_t i = 0; i < numParams(); ++i) {
         if (mask != 0 && isLocked(i, mask)) continue;
-        const Parameter& p = params[static_cast<std::size_t>(i)];
+        const Parameter& p = param(i);
         writeCell(i, p.toNormalized(p.defaultValue));
     }
-    resetPending.store(true, std::memory_order_release);
+    requestReset();
 }
 
 }  // namespace mpc

@@ -83,61 +83,43 @@ void appendProgram(std::string& out, const Program& program) {
 
 }  // namespace
 
-void appendJsonString(std::string& out, const char* text, std::size_t length) {
-    static const char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (std::size_t k = 0; k < length; ++k) {
-        const auto byte = static_cast<unsigned char>(text[k]);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    out += '"';
-}
-
-void Plugin::writeDescriptor() {
+const std::string& Plugin::writeDescriptor() {
     std::string& out = descriptorText;
     out.clear();
     out += '{';
     key(out, "sdkTools", true);
     number(out, 1);
     key(out, "name");
-    appendJsonString(out, name);
+    appendJsonString(out, name_);
     key(out, "vendor");
-    appendJsonString(out, vendor);
+    appendJsonString(out, vendor_);
     key(out, "uniqueId");
-    out += std::to_string(static_cast<uint32_t>(uniqueId));
+    out += std::to_string(static_cast<uint32_t>(uniqueId_));
     key(out, "version");
-    number(out, version);
+    number(out, version_);
     key(out, "isInstrument");
-    boolean(out, isInstrument);
+    boolean(out, isInstrument_);
     key(out, "mpe");
-    boolean(out, mpeSwitch >= 0);
+    boolean(out, mpeSwitch_ >= 0);
     key(out, "numInputs");
-    number(out, numInputs);
+    number(out, numInputs_);
     key(out, "numOutputs");
-    number(out, numOutputs);
+    number(out, numOutputs_);
     key(out, "params");
     out += '[';
     for (int32_t i = 0; i < numParams(); ++i) {
         if (i != 0) out += ',';
-        appendParameter(out, i, params[static_cast<std::size_t>(i)]);
+        appendParameter(out, i, param(i));
     }
     out += ']';
     key(out, "programs");
     out += '[';
-    for (std::size_t k = 0; k < programs.size(); ++k) {
+    for (std::size_t k = 0; k < programs_.size(); ++k) {
         if (k != 0) out += ',';
-        appendProgram(out, programs[k]);
+        appendProgram(out, programs_[k]);
     }
     out += "]}";
+    return out;
 }
 
 }  // namespace mpc

@@ -1,15 +1,11 @@
-// The block-processing frame around the engine's process slot. Audio thread: allocates nothing,
-// takes no lock, calls nothing of the system but the host callback.
+// The block-processing frame around the engine's process slot, the same for every binding.
+// Audio thread: allocates nothing, takes no lock, calls nothing of the system; the host is
+// reached only through its services.
 #include "fp_control.h"
-#include "host_binding.h"
+#include "plugin.h"
 
 namespace mpc {
 namespace {
-
-// The host's transport flags that the frame asks for: ppq, tempo, bars, cycle, time signature.
-constexpr intptr_t kTimeInfoRequest =
-    kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid | kVstTimeSigValid;
-static_assert(kTimeInfoRequest == 0x3E00, "time info request flags");
 
 // Stable: equal offsets keep their arrival order. A queue that arrives sorted costs one
 // comparison per event.
@@ -27,28 +23,6 @@ void sortByFrame(MidiEvent* events, int32_t count) {
 void clampToBlock(MidiEvent* events, int32_t count, int32_t numFrames) {
     for (int32_t i = 0; i < count; ++i)
         if (events[i].frameOffset >= numFrames) events[i].frameOffset = numFrames - 1;
-}
-
-void readTransport(const VstTimeInfo& info, ProcessContext& context) {
-    const auto has = [&info](int32_t flag) { return (info.flags & flag) != 0; };
-    context.hasTransport = true;
-    context.isPlaying = has(kVstTransportPlaying);
-    context.isRecording = has(kVstTransportRecording);
-    context.isCycleActive = has(kVstTransportCycleActive);
-    context.tempoValid = has(kVstTempoValid);
-    context.ppqPositionValid = has(kVstPpqPosValid);
-    if (has(kVstTempoValid)) context.tempo = info.tempo;
-    if (has(kVstPpqPosValid)) context.ppqPosition = info.ppqPos;
-    if (has(kVstBarsValid)) context.barStartPosition = info.barStartPos;
-    if (has(kVstCyclePosValid)) {
-        context.cycleStartPosition = info.cycleStartPos;
-        context.cycleEndPosition = info.cycleEndPos;
-    }
-    if (has(kVstTimeSigValid)) {
-        context.timeSigNumerator = info.timeSigNumerator;
-        context.timeSigDenominator = info.timeSigDenominator;
-    }
-    context.samplePosition = info.samplePos;
 }
 
 bool isInputChannel(float* const* inputs, int32_t numInputs, const float* buffer) {
@@ -80,72 +54,41 @@ void scaleOutputs(float* const* outputs, int32_t numOutputs, int32_t numFrames, 
 
 }  // namespace
 
-void Plugin::sendOutputEvents() {
-    const int32_t count = outputEventCount;
-    for (int32_t i = 0; i < count; ++i) {
-        const MidiEvent& event = outputEvents[i];
-        VstMidiEvent& record = sendMidiEvents[i];
-        record = VstMidiEvent{};
-        record.type = kVstMidiType;
-        record.byteSize = static_cast<int32_t>(sizeof(VstMidiEvent));
-        record.deltaFrames = event.frameOffset;
-        record.midiData[0] = static_cast<char>(event.status);
-        record.midiData[1] = static_cast<char>(event.data1);
-        record.midiData[2] = static_cast<char>(event.data2);
-        sendEventPointers[i] = reinterpret_cast<VstEvent*>(&record);
-        sendEventList.events[i] = sendEventPointers[i];
-    }
-    sendEventList.numEvents = count;
-    sendEventList.reserved = 0;
-    callHost(audioMasterProcessEvents, 0, 0, &sendEventList, 0.0f);
-    outputEventCount = 0;
-}
-
 void Plugin::processBlock(float** inputs, float** outputs, int32_t numFrames) {
     const FlushToZeroScope flushDenormals;
 
     if (!prepared) {
-        prepare(hostSampleRate, maxBlockSize > 0 ? maxBlockSize : numFrames);
+        const int32_t blockSize = maxBlockSize();
+        prepare(hostSampleRate_, blockSize > 0 ? blockSize : numFrames);
         prepared = true;
     }
     // Taken with acquire so the cells a program, chunk or bulk set stored are seen by reset.
     if (resetPending.exchange(false, std::memory_order_acq_rel)) reset();
-    if (numFrames > maxBlockSize) maxBlockSize = numFrames;
+    noteBlockLength(numFrames);
 
     ProcessContext context;
     context.inputs = inputs;
     context.outputs = outputs;
-    context.numInputs = numInputs;
-    context.numOutputs = numOutputs;
+    context.numInputs = numInputs_;
+    context.numOutputs = numOutputs_;
     context.numFrames = numFrames;
-    sortByFrame(inputEvents, inputEventCount);
-    clampToBlock(inputEvents, inputEventCount, numFrames);
-    context.events = inputEvents;
-    context.numEvents = inputEventCount;
-    context.sampleRate = hostSampleRate;
-    const auto* timeInfo = reinterpret_cast<const VstTimeInfo*>(
-        callHost(audioMasterGetTime, 0, kTimeInfoRequest, nullptr, 0.0f));
-    if (timeInfo != nullptr) readTransport(*timeInfo, context);
+    sortByFrame(inputEvents_, inputEventCount_);
+    clampToBlock(inputEvents_, inputEventCount_, numFrames);
+    context.events = inputEvents_;
+    context.numEvents = inputEventCount_;
+    context.sampleRate = hostSampleRate_;
+    host_->readTransport(context);
 
-    if (outputs != nullptr) clearOutputs(inputs, numInputs, outputs, numOutputs, numFrames);
-    outputEventCount = 0;
+    if (outputs != nullptr) clearOutputs(inputs, numInputs_, outputs, numOutputs_, numFrames);
+    outputEventCount_ = 0;
     process(context);
     const float scale = outputScale();
-    if (scale != 1.0f && outputs != nullptr) scaleOutputs(outputs, numOutputs, numFrames, scale);
-    inputEventCount = 0;
+    if (scale != 1.0f && outputs != nullptr) scaleOutputs(outputs, numOutputs_, numFrames, scale);
+    inputEventCount_ = 0;
 
-    if (outputEventCount > 0 && audioMaster != nullptr && effect != nullptr && sendsMidi)
-        sendOutputEvents();
-}
-
-void vstProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
-    Plugin* plugin = pluginOf(effect);
-    if (sampleFrames < 1 || plugin == nullptr) return;
-    try {
-        plugin->processBlock(inputs, outputs, sampleFrames);
-    } catch (...) {
-        // The block is lost; the host must never see an exception.
-    }
+    // Events nobody takes stay queued until the next block empties the queue.
+    if (outputEventCount_ > 0 && sendsMidi_ && host_->sendMidi(outputEvents_, outputEventCount_))
+        outputEventCount_ = 0;
 }
 
 }  // namespace mpc

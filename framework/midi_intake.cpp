@@ -1,5 +1,5 @@
-// MIDI intake from effProcessEvents: the host's short MIDI events are copied, in order, into the
-// fixed input queue. Runs on the audio thread: no allocation, no lock.
+// The event queues: short MIDI messages into the fixed input queue, in arrival order, and the
+// engine's events into the output queue. Audio thread: no allocation, no lock.
 #include "plugin.h"
 
 namespace mpc {
@@ -16,24 +16,22 @@ uint8_t messageSize(uint8_t status) {
 
 }  // namespace
 
-void Plugin::queueInputEvents(const VstEvents* events) {
-    if (events == nullptr || events->numEvents < 1) return;
-    // The host's array is numEvents long although the record declares two entries; index it
-    // through a plain pointer rather than the declared array.
-    const VstEvent* const* list = events->events;
-    for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = list[i];
-        if (event == nullptr || event->type != kVstMidiType) continue;
-        if (inputEventCount >= kMaxEvents) return;  // the rest of this call is dropped
-        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        MidiEvent& record = inputEvents[inputEventCount];
-        record.frameOffset = midi->deltaFrames < 0 ? 0 : midi->deltaFrames;
-        record.status = static_cast<uint8_t>(midi->midiData[0]);
-        record.data1 = static_cast<uint8_t>(midi->midiData[1]);
-        record.data2 = static_cast<uint8_t>(midi->midiData[2]);
-        record.size = messageSize(record.status);
-        ++inputEventCount;
-    }
+bool Plugin::queueInputEvent(int32_t frameOffset, uint8_t status, uint8_t data1, uint8_t data2) {
+    if (inputEventCount_ >= kMaxEvents) return false;
+    MidiEvent& record = inputEvents_[inputEventCount_];
+    record.frameOffset = frameOffset < 0 ? 0 : frameOffset;
+    record.status = status;
+    record.data1 = data1;
+    record.data2 = data2;
+    record.size = messageSize(status);
+    ++inputEventCount_;
+    return true;
+}
+
+bool Plugin::queueOutputEvent(const MidiEvent& event) {
+    if (outputEventCount_ >= kMaxEvents) return false;
+    outputEvents_[outputEventCount_++] = event;
+    return true;
 }
 
 }  // namespace mpc

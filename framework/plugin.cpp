@@ -1,16 +1,30 @@
-// mpc::Plugin core: construction, destruction, the value store and its write rule, resume.
+// mpc::Plugin core: construction, the host services, the value store and its write rule, the
+// host's rate and block size, resume.
 #include "plugin.h"
 
 #include <cmath>
-#include <memory>
 
 namespace mpc {
+namespace {
 
-Plugin::Plugin() = default;
+class DetachedHost final : public HostServices {
+public:
+    void automate(int32_t, float) override {}
+    void updateDisplay() override {}
+    void readTransport(ProcessContext&) override {}
+    bool sendMidi(const MidiEvent*, int32_t) override { return false; }
+};
 
-Plugin::~Plugin() {
-    for (std::atomic<float>* cell : paramValues) delete cell;
+}  // namespace
+
+HostServices& detachedHost() {
+    static DetachedHost host;
+    return host;
 }
+
+Plugin::Plugin() : host_(&detachedHost()) {}
+
+Plugin::~Plugin() = default;
 
 void Plugin::prepare(double, int32_t) {}
 void Plugin::reset() {}
@@ -20,50 +34,63 @@ void Plugin::saveExtraState(std::vector<uint8_t>&) {}
 void Plugin::loadExtraState(const uint8_t*, uint32_t) {}
 bool Plugin::formatParameterValue(int32_t, std::string&, float) { return false; }
 
+void Plugin::attachHost(HostServices* services) {
+    host_ = services != nullptr ? services : &detachedHost();
+}
+
 void Plugin::resume() {
     if (!prepared) {
-        prepare(hostSampleRate, maxBlockSize);
+        prepare(hostSampleRate_, maxBlockSize());
         prepared = true;
     }
     reset();
-    inputEventCount = 0;  // events queued before the switch-on are dropped
+    inputEventCount_ = 0;  // events queued before the switch-on are dropped
 }
 
 void Plugin::setHostSampleRate(double sampleRate) {
-    hostSampleRate = sampleRate;
+    hostSampleRate_ = sampleRate;
     prepared = false;
 }
 
 void Plugin::setMaxBlockSize(int32_t frames) {
-    maxBlockSize = frames;
+    hostBlockSize_ = frames;
+    ++blockSizeSettings_;  // the frame's longest block belongs to the old setting
     prepared = false;
 }
 
+int32_t Plugin::maxBlockSize() const {
+    if (longestBlockSetting_ == blockSizeSettings_ && longestBlock_ > hostBlockSize_)
+        return longestBlock_;
+    return hostBlockSize_;
+}
+
+void Plugin::noteBlockLength(int32_t numFrames) {
+    if (longestBlockSetting_ != blockSizeSettings_) {
+        longestBlockSetting_ = blockSizeSettings_;
+        longestBlock_ = INT32_MIN;
+    }
+    if (numFrames > maxBlockSize()) longestBlock_ = numFrames;
+}
+
 int32_t Plugin::addParameter(const Parameter& p) {
-    // The cell is owned by the unique_ptr until paramValues holds it, so a failed append leaks
-    // nothing; the destructor frees whatever paramValues holds.
-    auto cell = std::make_unique<std::atomic<float>>(p.toNormalized(p.defaultValue));
-    params.push_back(p);
-    paramValues.push_back(cell.get());
-    cell.release();
+    paramValues_.add(p.toNormalized(p.defaultValue));
+    params_.push_back(p);
     return numParams() - 1;
 }
 
 float Plugin::cellValue(int32_t index) const {
-    return paramValues[static_cast<std::size_t>(index)]->load(std::memory_order_relaxed);
+    return paramValues_.load(static_cast<std::size_t>(index));
 }
 
-float Plugin::plainValue(int32_t index) const {
-    return params[static_cast<std::size_t>(index)].toPlain(cellValue(index));
-}
+float Plugin::plainValue(int32_t index) const { return param(index).toPlain(cellValue(index)); }
 
 bool Plugin::writeCell(int32_t index, float normalized) {
     // A NaN would silence the engine and be saved in every chunk; the cell keeps its value.
     if (std::isnan(normalized)) return false;
     if (normalized < 0.0f) normalized = 0.0f;
     if (normalized > 1.0f) normalized = 1.0f;
-    paramValues[static_cast<std::size_t>(index)]->store(normalized, std::memory_order_relaxed);
-    parameterChanged(index, params[static_cast<std::size_t>(index)].toPlain(normalized));
+    paramValues_.store(static_cast<std::size_t>(index), normalized);
+    parameterChanged(index, param(index).toPlain(normalized));
     return true;
 }
 
@@ -74,19 +101,16 @@ void Plugin::setParameterNormalized(int32_t index, float normalized) {
 
 void Plugin::setParameterPlain(int32_t index, float plain) {
     if (index < 0 || index >= numParams()) return;
-    writeCell(index, params[static_cast<std::size_t>(index)].toNormalized(plain));
+    writeCell(index, param(index).toNormalized(plain));
 }
 
 std::string Plugin::displayText(int32_t index) {
     std::string text;
     const float plain = plainValue(index);
     if (formatParameterValue(index, text, plain)) return text;
-    return params[static_cast<std::size_t>(index)].formatValue(plain);
+    return param(index).formatValue(plain);
 }
 
-intptr_t Plugin::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    if (audioMaster == nullptr || effect == nullptr) return 0;
-    return audioMaster(effect, opcode, index, value, ptr, opt);
-}
+void Plugin::requestReset() { resetPending.store(true, std::memory_order_release); }
 
 }  // namespace mpc

@@ -1,12 +1,11 @@
-// mpc::Plugin: the framework base class of every effect. It owns the parameters and their value
-// cells, the factory programs, the event queues and the buffers handed to the host; the host
-// binding (entry, dispatcher, frame) works on it, and an effect fills its identity and replaces
-// the engine slots.
+// mpc::Plugin: the framework base class of every effect, in no plug-in format. It owns the
+// parameters and their value cells, the factory programs, the event queues and the buffers
+// handed to the host; a binding (framework/vst2, framework/lv2) drives it and supplies the
+// host's services, and an effect fills its identity and replaces the engine slots.
 //
-// The effect-facing members are public: an effect writes the identity members in its constructor
-// only, and reads the parameters, programs and event queues. The state the framework keeps for
-// the host (the prepared and reset flags, the chunk, descriptor and send buffers) is private to
-// the framework's operations.
+// Every field has one owner: the effect's constructor sets the identity, the channel layout and
+// the roles through the protected setters; the framework's operations keep the rest. Everyone
+// else reads through the accessors.
 #pragma once
 
 #include <atomic>
@@ -14,23 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "four_char_code.h"
+#include "host_services.h"
 #include "midi_event.h"
 #include "parameter.h"
 #include "process_context.h"
 #include "program.h"
-#include "vst_abi.h"
+#include "value_cells.h"
 
 namespace mpc {
-
-// The block passed to audioMasterProcessEvents: a VstEvents header with room for every queued
-// event, laid out so the host can read it as a VstEvents.
-struct SendEventList {
-    int32_t numEvents;
-    intptr_t reserved;
-    VstEvent* events[kMaxEvents];
-};
-static_assert(offsetof(SendEventList, events) == offsetof(VstEvents, events),
-              "SendEventList must read as a VstEvents");
 
 // The plug-in's own view of its MPE zone settings.
 struct MpeSettings {
@@ -40,7 +31,12 @@ struct MpeSettings {
     int32_t pitchBendRange = 0;
 };
 
-// Result of getChunk: bytes owned by the plug-in, valid until the next getChunk or effClose.
+// What an MPE zone allows: 1 to 15 member channels, a bend range of 0 to 96 semitones.
+int32_t memberChannelLimit(int64_t n);
+int32_t bendRangeLimit(int64_t range);
+
+// Result of getChunk: bytes owned by the plug-in, valid until the next getChunk or the end of
+// the instance.
 struct ChunkView {
     const uint8_t* data;
     uint32_t size;
@@ -60,7 +56,7 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    // --- Engine slots ---------------------------------------------------------------------------
+    // --- Engine slots ----------------------------------------------------------------------------
     // Called by resume (dispatcher thread) and by the frame before a block (audio thread) whenever
     // the sample rate or block size changed. May not allocate when called from the frame.
     virtual void prepare(double sampleRate, int32_t maxBlockSize);
@@ -84,6 +80,12 @@ public:
     // text of the parameter. May allocate.
     virtual bool formatParameterValue(int32_t index, std::string& text, float plainValue);
 
+    // --- Host services ---------------------------------------------------------------------------
+    // The binding that owns the instance, once it is built (null: no host, as after
+    // construction). Not during a block.
+    void attachHost(HostServices* services);
+    HostServices& host() const { return *host_; }
+
     // --- Operations (see the matching .cpp files) ------------------------------------------------
     // Each says who calls it and on which thread; none of them throws into the host.
 
@@ -94,10 +96,10 @@ public:
     void setHostSampleRate(double sampleRate);
     void setMaxBlockSize(int32_t frames);
 
-    // The effect's constructor: declares a parameter and its value cell. Allocates.
-    int32_t addParameter(const Parameter& p);
     // Any thread; real-time safe.
-    int32_t numParams() const { return static_cast<int32_t>(params.size()); }
+    int32_t numParams() const { return static_cast<int32_t>(params_.size()); }
+    const Parameter& param(int32_t index) const { return params_[static_cast<std::size_t>(index)]; }
+    const std::vector<Parameter>& params() const { return params_; }
     // Any thread, the audio thread included; real-time safe.
     float plainValue(int32_t index) const;
     float cellValue(int32_t index) const;
@@ -112,12 +114,12 @@ public:
     // The dispatcher (dispatcher thread): the parameter's display text. Allocates.
     std::string displayText(int32_t index);
 
-    // The effect's constructor: declares a factory program. Allocates.
-    void addProgram(const char* programName, const ParamSetting* settings, int32_t count);
     // The dispatcher (dispatcher thread): loads a program through the write rule, tells the host
     // what changed and requests a reset.
     void selectProgram(int32_t index);
-    int32_t numPrograms() const { return static_cast<int32_t>(programs.size()); }
+    int32_t numPrograms() const { return static_cast<int32_t>(programs_.size()); }
+    const std::vector<Program>& programs() const { return programs_; }
+    int32_t currentProgram() const { return currentProgram_; }
     // The dispatcher: name of the current program; "Default" without programs, empty when out of
     // range.
     std::string currentProgramName() const;
@@ -127,85 +129,159 @@ public:
     uint8_t programLockMask() const;
     bool isLocked(int32_t index, uint8_t mask) const;
 
+    // Program selection, chunk load and the bulk set, after their last cell write (dispatcher
+    // thread): the next block starts with a reset, and sees every cell stored before.
+    void requestReset();
+
     // A binding's process entry (audio thread): one block through the frame. Real-time safe.
     void processBlock(float** inputs, float** outputs, int32_t numFrames);
 
-    // The dispatcher's effProcessEvents (audio thread): queues the block's MIDI events.
-    void queueInputEvents(const VstEvents* events);
-    // The dispatcher's 'MPEs' request (dispatcher thread): reads or writes the MPE record.
-    int32_t exchangeMpeSettings(int32_t operation, void* record);
+    // A binding's event intake (audio thread, between blocks): one short MIDI message for the
+    // next block; a negative offset counts as 0. False when the queue is full and it was dropped.
+    bool queueInputEvent(int32_t frameOffset, uint8_t status, uint8_t data1, uint8_t data2);
+    const MidiEvent* inputEvents() const { return inputEvents_; }
+    int32_t inputEventCount() const { return inputEventCount_; }
+    const MidiEvent* outputEvents() const { return outputEvents_; }
+    int32_t outputEventCount() const { return outputEventCount_; }
+
+    // The MPE settings held in the role parameters (dispatcher thread).
     MpeSettings readMpeSettings() const;
     void writeMpeSettings(const MpeSettings& settings);
     // MPE settings and their lock switch (dispatcher thread): writes a plain value and tells the
     // host, when it changed.
     void automateParameter(int32_t index, float plain);
 
-    // The dispatcher and the LV2 state (dispatcher thread): the state chunk. Allocates.
+    // The bindings (dispatcher thread): the state chunk. Allocates.
     ChunkView getChunk();
     int32_t setChunk(const void* data, intptr_t size);
     // The LV2 state, for a restore that finds no state (dispatcher thread): every parameter at
     // its default, as a chunk of defaults would load them, and a reset requested.
     void loadDefaultState();
 
-    // The dispatcher's 'MPcs' request (dispatcher thread): descriptor and bulk exchange.
-    intptr_t extendedRequest(int32_t selector, void* ptr);
-    // Builds the descriptor JSON into the plug-in's own text. Allocates.
-    void writeDescriptor();
+    // The descriptor JSON, built into the plug-in's own text, which stays valid until the next
+    // call or the end of the instance (dispatcher thread). Allocates.
+    const std::string& writeDescriptor();
 
-    // Any framework operation: the host callback, skipped while the callback or the effect
-    // record is unknown (as under the LV2 binding).
-    intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    // Identity and layout, as the effect's constructor set them. Any thread.
+    const char* name() const { return name_; }
+    const char* vendor() const { return vendor_; }
+    int32_t uniqueId() const { return uniqueId_; }
+    int32_t version() const { return version_; }
+    bool isInstrument() const { return isInstrument_; }
+    int32_t numInputs() const { return numInputs_; }
+    int32_t numOutputs() const { return numOutputs_; }
+    bool receivesMidi() const { return receivesMidi_; }
+    bool sendsMidi() const { return sendsMidi_; }
+    int32_t initialDelay() const { return initialDelay_; }
+    int32_t tailSize() const { return tailSize_; }
+    // Role parameters, -1 for none.
+    int32_t lockSwitchA() const { return lockSwitchA_; }
+    int32_t mpeSwitch() const { return mpeSwitch_; }
+    int32_t mpeZone() const { return mpeZone_; }
+    int32_t mpeMemberChannels() const { return mpeMemberChannels_; }
+    int32_t mpePitchBendRange() const { return mpePitchBendRange_; }
+    int32_t lockSwitchB() const { return lockSwitchB_; }
+    const std::vector<uint8_t>& lockMasks() const { return lockMasks_; }
 
-    // --- Members, in declaration order ---------------------------------------------------------
-    AEffect* effect = nullptr;
-    audioMasterCallback audioMaster = nullptr;
-    const char* name = "";
-    const char* vendor = "";
-    int32_t uniqueId = 0;
-    int32_t version = 0;
-    bool isInstrument = false;
-    int32_t numInputs = 2;
-    int32_t numOutputs = 2;
-    bool receivesMidi = false;
-    bool sendsMidi = false;
-    int32_t initialDelay = 0;
-    int32_t tailSize = 0;
-    std::vector<Parameter> params;
-    std::vector<std::atomic<float>*> paramValues;
-    std::vector<Program> programs;
-    int32_t lockSwitchA = -1;
-    int32_t mpeSwitch = -1;
-    int32_t mpeZone = -1;
-    int32_t mpeMemberChannels = -1;
-    int32_t mpePitchBendRange = -1;
-    int32_t lockSwitchB = -1;
-    std::vector<uint8_t> lockMasks;
-    int32_t currentProgram = 0;
-    double hostSampleRate = 44100.0;
-    int32_t maxBlockSize = 128;
+    // The host's rate and the largest block the next prepare is told of.
+    double hostSampleRate() const { return hostSampleRate_; }
+    int32_t maxBlockSize() const;
+
+protected:
+    // The effect's constructor: declares a parameter and its value cell. Allocates.
+    int32_t addParameter(const Parameter& p);
+    // The effect's constructor: declares a factory program. Allocates.
+    void addProgram(const char* programName, const ParamSetting* settings, int32_t count);
+
+    // The effect's constructor: identity, layout and roles. name and vendor are literals that the
+    // plug-in does not own.
+    void setName(const char* text) { name_ = text; }
+    void setVendor(const char* text) { vendor_ = text; }
+    void setUniqueId(int32_t id) { uniqueId_ = id; }
+    void setVersion(int32_t number) { version_ = number; }
+    void setInstrument(bool instrument) { isInstrument_ = instrument; }
+    void setNumInputs(int32_t count) { numInputs_ = count; }
+    void setNumOutputs(int32_t count) { numOutputs_ = count; }
+    void setReceivesMidi(bool receives) { receivesMidi_ = receives; }
+    void setSendsMidi(bool sends) { sendsMidi_ = sends; }
+    void setInitialDelay(int32_t frames) { initialDelay_ = frames; }
+    // Also an effect's prepare, when its tail follows the rate (dispatcher or audio thread).
+    void setTailSize(int32_t frames) { tailSize_ = frames; }
+    void setLockSwitchA(int32_t index) { lockSwitchA_ = index; }
+    void setMpeSwitch(int32_t index) { mpeSwitch_ = index; }
+    void setMpeZone(int32_t index) { mpeZone_ = index; }
+    void setMpeMemberChannels(int32_t index) { mpeMemberChannels_ = index; }
+    void setMpePitchBendRange(int32_t index) { mpePitchBendRange_ = index; }
+    void setLockSwitchB(int32_t index) { lockSwitchB_ = index; }
+    void setLockMasks(std::vector<uint8_t> masks) { lockMasks_ = std::move(masks); }
+
+    // The engine during process (audio thread): one event for the host after the block; false
+    // when the queue is full.
+    bool queueOutputEvent(const MidiEvent& event);
 
 private:
     friend struct PluginInternals;
-    // The effect's queue goes to the host after the block (audio thread).
-    void sendOutputEvents();
 
+    // The frame, after prepare: a block longer than maxBlockSize() raises it.
+    void noteBlockLength(int32_t numFrames);
+
+    HostServices* host_;
+
+    // Identity and layout: the effect's constructor.
+    const char* name_ = "";
+    const char* vendor_ = "";
+    int32_t uniqueId_ = 0;
+    int32_t version_ = 0;
+    bool isInstrument_ = false;
+    int32_t numInputs_ = 2;
+    int32_t numOutputs_ = 2;
+    bool receivesMidi_ = false;
+    bool sendsMidi_ = false;
+    int32_t initialDelay_ = 0;
+    int32_t tailSize_ = 0;
+
+    // Parameters, cells and programs: declared by the effect's constructor, cells written only by
+    // writeCell.
+    std::vector<Parameter> params_;
+    ValueCells paramValues_;
+    std::vector<Program> programs_;
+
+    // Roles: the effect's constructor.
+    int32_t lockSwitchA_ = -1;
+    int32_t mpeSwitch_ = -1;
+    int32_t mpeZone_ = -1;
+    int32_t mpeMemberChannels_ = -1;
+    int32_t mpePitchBendRange_ = -1;
+    int32_t lockSwitchB_ = -1;
+    std::vector<uint8_t> lockMasks_;
+
+    // selectProgram.
+    int32_t currentProgram_ = 0;
+
+    // The host's rate and block size: setHostSampleRate and setMaxBlockSize. The frame keeps the
+    // longest block it has run since the host last set the size, so each field has one writer;
+    // maxBlockSize() reads both.
+    double hostSampleRate_ = 44100.0;
+    int32_t hostBlockSize_ = 128;
+    uint32_t blockSizeSettings_ = 0;     // setMaxBlockSize calls so far
+    uint32_t longestBlockSetting_ = 0;   // the setting longestBlock_ was measured under
+    int32_t longestBlock_ = INT32_MIN;   // none yet
+
+    // resume and the frame; setHostSampleRate and setMaxBlockSize clear it.
     bool prepared = false;
+    // requestReset sets it, the frame takes it.
     std::atomic<bool> resetPending{false};
+    // getChunk and writeDescriptor: what the host was handed last.
     std::vector<uint8_t> chunkBuffer;
     std::string descriptorText;
 
-public:
-    MidiEvent inputEvents[kMaxEvents] = {};
-    int32_t inputEventCount = 0;
-    MidiEvent outputEvents[kMaxEvents] = {};
-
-private:
-    VstMidiEvent sendMidiEvents[kMaxEvents];
-    VstEvent* sendEventPointers[kMaxEvents];
-    SendEventList sendEventList;
-
-public:
-    int32_t outputEventCount = 0;
+    // The bindings' intake fills the input queue between blocks; the frame sorts, hands and
+    // empties it, resume empties it. The engine fills the output queue during process, the frame
+    // empties and sends it.
+    MidiEvent inputEvents_[kMaxEvents] = {};
+    int32_t inputEventCount_ = 0;
+    MidiEvent outputEvents_[kMaxEvents] = {};
+    int32_t outputEventCount_ = 0;
 };
 
 }  // namespace mpc

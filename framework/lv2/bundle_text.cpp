@@ -125,7 +125,7 @@ std::string scalePoints(const Parameter& p) {
 }
 
 std::string controlPortText(const Plugin& plugin, int32_t index) {
-    const Parameter& p = plugin.params[static_cast<size_t>(index)];
+    const Parameter& p = plugin.param(index);
     std::string out = "[\n        a lv2:InputPort , lv2:ControlPort ;\n";
     out += "        lv2:index " + std::to_string(controlPort(plugin, index)) + " ;\n";
     out += "        lv2:symbol " + quoted(p.id) + " ;\n";
@@ -162,10 +162,10 @@ std::string descriptionText(const Plugin& plugin, const BundleIdentity& identity
     std::string out = prefixes();
     out += iri(identity.uri) + "\n    a lv2:Plugin , lv2:" + identity.pluginClass +
            " , doap:Project ;\n";
-    out += "    doap:name " + quoted(plugin.name) + " ;\n";
-    out += "    doap:maintainer [ a foaf:Person ; foaf:name " + quoted(plugin.vendor) + " ] ;\n";
-    out += "    lv2:minorVersion " + std::to_string(plugin.version / 1000) + " ;\n";
-    out += "    lv2:microVersion " + std::to_string(plugin.version % 1000) + " ;\n";
+    out += "    doap:name " + quoted(plugin.name()) + " ;\n";
+    out += "    doap:maintainer [ a foaf:Person ; foaf:name " + quoted(plugin.vendor()) + " ] ;\n";
+    out += "    lv2:minorVersion " + std::to_string(plugin.version() / 1000) + " ;\n";
+    out += "    lv2:microVersion " + std::to_string(plugin.version() % 1000) + " ;\n";
     out += "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
     out += "    lv2:extensionData state:interface ;\n";
     out += "    lv2:port ";
@@ -173,15 +173,15 @@ std::string descriptionText(const Plugin& plugin, const BundleIdentity& identity
     const auto add = [&ports](const std::string& port) {
         ports += (ports.empty() ? "" : " , ") + port;
     };
-    for (int32_t c = 0; c < plugin.numInputs; ++c)
+    for (int32_t c = 0; c < plugin.numInputs(); ++c)
         add(audioPortText("InputPort", "in", audioInputPort(plugin, c), c));
-    for (int32_t c = 0; c < plugin.numOutputs; ++c)
+    for (int32_t c = 0; c < plugin.numOutputs(); ++c)
         add(audioPortText("OutputPort", "out", audioOutputPort(plugin, c), c));
     for (int32_t i = 0; i < plugin.numParams(); ++i) add(controlPortText(plugin, i));
     out += ports + " .\n\n";
     // The state's one property, declared so the presets that carry it validate.
     out += iri(chunkKey(identity.uri)) + "\n    a rdf:Property ;\n    rdfs:label " +
-           quoted(std::string(plugin.name) + " state chunk") +
+           quoted(std::string(plugin.name()) + " state chunk") +
            " ;\n    rdfs:comment \"Every parameter keyed by its id, as the VST 2.x edition saves "
            "it.\" .\n";
     return out;
@@ -190,15 +190,15 @@ std::string descriptionText(const Plugin& plugin, const BundleIdentity& identity
 std::string presetsText(Plugin& plugin, const BundleIdentity& identity) {
     std::string out = prefixes();
     for (int32_t index = 0; index < plugin.numPrograms(); ++index) {
-        const Program& program = plugin.programs[static_cast<size_t>(index)];
+        const Program& program = plugin.programs()[static_cast<size_t>(index)];
         plugin.selectProgram(index);
         const ChunkView chunk = plugin.getChunk();
         out += (index == 0 ? "" : "\n") + iri(presetUri(identity, index)) + "\n";
         out += "    a pset:Preset ;\n    lv2:appliesTo " + iri(identity.uri) + " ;\n";
         out += "    rdfs:label " + quoted(program.name) + " ;\n    lv2:port ";
-        for (size_t k = 0; k < program.values.size() && k < plugin.params.size(); ++k)
+        for (size_t k = 0; k < program.values.size() && k < plugin.params().size(); ++k)
             out += (k == 0 ? "" : " , ") + std::string("[\n        lv2:symbol ") +
-                   quoted(plugin.params[k].id) + " ;\n        pset:value " +
+                   quoted(plugin.param(static_cast<int32_t>(k)).id) + " ;\n        pset:value " +
                    number(program.values[k]) + "\n    ]";
         out += " ;\n    state:state [\n        " + iri(chunkKey(identity.uri)) + " \"" +
                base64(chunk.data, chunk.size) + "\"^^xsd:base64Binary\n    ] .\n";

@@ -27,11 +27,12 @@ Instance* bind(PluginFactory make, const char* uri, double sampleRate, const LV2
     auto instance = std::make_unique<Instance>();
     instance->plugin.reset(make());
     Plugin& plugin = *instance->plugin;
+    plugin.attachHost(instance.get());
     plugin.setHostSampleRate(sampleRate);
-    instance->inputs.assign(static_cast<size_t>(plugin.numInputs), nullptr);
-    instance->outputs.assign(static_cast<size_t>(plugin.numOutputs), nullptr);
+    instance->inputs.assign(static_cast<size_t>(plugin.numInputs()), nullptr);
+    instance->outputs.assign(static_cast<size_t>(plugin.numOutputs()), nullptr);
     instance->controls.assign(static_cast<size_t>(plugin.numParams()), nullptr);
-    for (const Parameter& p : plugin.params) instance->lastSeen.push_back(p.defaultValue);
+    for (const Parameter& p : plugin.params()) instance->lastSeen.push_back(p.defaultValue);
     if (map != nullptr) {
         instance->chunkKey = map->map(map->handle, chunkKey(uri).c_str());
         instance->chunkType = map->map(map->handle, LV2_ATOM__Chunk);
@@ -103,8 +104,8 @@ void run(LV2_Handle handle, uint32_t sampleCount) {
     if (sampleCount < 1 || sampleCount > static_cast<uint32_t>(INT32_MAX)) return;
     for (float* input : self.inputs)
         if (input == nullptr) return;  // the engine reads every input
-    // No VST 2.x host callback and no effect record: the frame runs with its default transport
-    // and sends no MIDI, as for a VST 2.x host without a callback.
+    // The binding's services give the frame its default transport and take no MIDI, as a VST 2.x
+    // host without a callback does.
     try {
         self.plugin->processBlock(self.inputs.data(), self.outputs.data(),
                                   static_cast<int32_t>(sampleCount));

@@ -1,5 +1,5 @@
-// One LV2 instance: the plug-in, the host's port buffers and what the binding remembers of them.
-// Private to the binding.
+// One LV2 instance: the plug-in, the host's port buffers and what the binding remembers of them,
+// and the plug-in's host services under LV2. Private to the binding.
 #pragma once
 
 #include <lv2/urid/urid.h>
@@ -12,7 +12,14 @@
 namespace mpc {
 namespace lv2 {
 
-struct Instance {
+// The host hears of parameter changes through the control ports it writes itself, and this
+// binding offers no transport and no MIDI output: those services tell nobody.
+struct Instance final : HostServices {
+    void automate(int32_t, float) override {}
+    void updateDisplay() override {}
+    void readTransport(ProcessContext&) override {}
+    bool sendMidi(const MidiEvent*, int32_t) override { return false; }
+
     std::unique_ptr<Plugin> plugin;
     std::vector<float*> inputs;          // one per audio input, null until connected
     std::vector<float*> outputs;         // one per audio output

@@ -14,10 +14,10 @@ inline uint32_t audioInputPort(const Plugin&, int32_t channel) {
     return static_cast<uint32_t>(channel);
 }
 inline uint32_t audioOutputPort(const Plugin& plugin, int32_t channel) {
-    return static_cast<uint32_t>(plugin.numInputs + channel);
+    return static_cast<uint32_t>(plugin.numInputs() + channel);
 }
 inline uint32_t controlPort(const Plugin& plugin, int32_t parameter) {
-    return static_cast<uint32_t>(plugin.numInputs + plugin.numOutputs + parameter);
+    return static_cast<uint32_t>(plugin.numInputs() + plugin.numOutputs() + parameter);
 }
 inline uint32_t portCount(const Plugin& plugin) { return controlPort(plugin, plugin.numParams()); }
 

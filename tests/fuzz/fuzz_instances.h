@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "host_binding.h"
+#include "vst2_binding.h"
 #include "test_plugins.h"
 #include "velmorax.h"
 
@@ -22,15 +22,16 @@ enum class Target { Velmorax, Mpe };
 inline mpc::Plugin* makeVelmorax() { return new Velmorax(); }
 inline mpc::Plugin* makeMpe() {
     auto* plugin = new testfx::MpePlugin();
-    plugin->setParameterPlain(plugin->lockSwitchA, 1.0f);
-    plugin->lockMasks = {1};
+    plugin->setParameterPlain(plugin->lockSwitchA(), 1.0f);
+    plugin->setLockMasks({1});
     return plugin;
 }
 
 class Instance {
 public:
     explicit Instance(Target target)
-        : effect_(mpc::createInstance(quietHost, target == Target::Velmorax ? makeVelmorax : makeMpe)) {
+        : effect_(mpc::vst2::createInstance(quietHost,
+                                            target == Target::Velmorax ? makeVelmorax : makeMpe)) {
         if (effect_ == nullptr) std::abort();
     }
     ~Instance() { dispatch(effClose, 0, 0, nullptr); }

@@ -3,9 +3,9 @@
 // with one expected set that the x86_64, arm64 and armhf builds all share.
 //
 // The signals are made without the maths library, whose last bit may differ between targets:
-// sines come from a fixed polynomial, noise from an integer generator. Every sample is compared to
-// the bit, the soft clipper's knee included: the clipper has its own tanh, not the system's tanhf,
-// which does not round alike on every target.
+// sines come from a fixed polynomial, noise from an integer generator (both in tools/reference).
+// Every sample is compared to the bit, the soft clipper's knee included: the clipper has its own
+// tanh, not the system's tanhf, which does not round alike on every target.
 //
 // VELMORAX_RENDER_HASHES_OUT=FILE writes the set this build computes, in the checked-in format.
 // VELMORAX_RENDER_DUMP=DIR writes each case's raw output (left then right, native floats) there,
@@ -23,42 +23,16 @@
 #include <vector>
 
 #include "float_bits.h"
+#include "signals.h"
 #include "vst_host.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-struct Stereo {
-    explicit Stereo(size_t frames) : left(frames), right(frames) {}
-    std::vector<float> left, right;
-};
-
-// sin(2 pi cycles), from the phase's fraction folded into [-pi/2, pi/2] and a Taylor polynomial
-// to x^15 (error below 1e-12): only basic double arithmetic, so every target gets the same bits.
-double sineOfCycles(double cycles) {
-    double u = cycles - std::floor(cycles);
-    if (u > 0.5) u -= 1.0;
-    double x = 2.0 * kPi * u;
-    if (x > 0.5 * kPi) x = kPi - x;
-    if (x < -0.5 * kPi) x = -kPi - x;
-    // 1/1! - x^2/3! + x^4/5! - ... in Horner form; the factorials are exact in double.
-    double factorial[16] = {1.0};
-    for (int k = 1; k < 16; ++k) factorial[k] = factorial[k - 1] * k;
-    const double x2 = x * x;
-    double p = 1.0 / factorial[15];
-    for (int k = 13; k >= 1; k -= 2) p = 1.0 / factorial[k] - x2 * p;
-    return x * p;
-}
-
-struct Noise {
-    uint32_t state;
-    // Uniform in [-0.5, 0.5), 24 bits.
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
-    }
-};
+using signals::Noise;
+using signals::sineOfCycles;
+using signals::Stereo;
 
 float tone(size_t i, double rate, double hz, double amplitude) {
     return static_cast<float>(amplitude * sineOfCycles(static_cast<double>(i) * hz / rate));
@@ -177,7 +151,8 @@ std::vector<Case> cases() {
                            sound.settings, signal.make, 44100.0, 128});
     out.push_back({"full-sines-48k", 0, kAllVoicesFull, sines, 48000.0, 128});
     // Fourth Down in Tight, 3 cents flat, -1 Oct 80 %.
-    out.push_back({"p15tight3c-loop", 15, {{8, 1.0f}, {7, 0.06f}, {2, 0.8f}}, noiseLoop, 44100.0, 128});
+    out.push_back(
+        {"p15tight3c-loop", 15, {{8, 1.0f}, {7, 0.06f}, {2, 0.8f}}, noiseLoop, 44100.0, 128});
     // Twice the distances, searched in steps of four.
     out.push_back({"full-sines-96k", 0, kAllVoicesFull, sines, 96000.0, 256});
     return out;

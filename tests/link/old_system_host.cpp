@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "velmorax_lv2.h"
 #include "vendor_requests.h"
 #include "vst_abi.h"
 
@@ -141,7 +142,7 @@ int checkRender(const char* what, int32_t program, const Result& r, const uint64
 
 const LV2_Descriptor* loadLv2(const char* bundle) {
     char path[4096];
-    snprintf(path, sizeof path, "%s/velmorax.so", bundle);
+    snprintf(path, sizeof path, "%s/%s", bundle, kVelmoraxLv2Binary);
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         printf("FAIL: %s\n", dlerror());

@@ -14,7 +14,7 @@
 namespace {
 
 std::string readPresets() {
-    std::ifstream in(std::string(VELMORAX_LV2_BUNDLE_PATH) + "/presets.ttl");
+    std::ifstream in(std::string(VELMORAX_LV2_BUNDLE_PATH) + "/" + kVelmoraxLv2Presets);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -54,7 +54,8 @@ TEST(Lv2BundlePresets, CarryTheProgramsAsThisTargetsVstBinaryReportsThem) {
     ASSERT_FALSE(presets.empty()) << "no presets.ttl in " << VELMORAX_LV2_BUNDLE_PATH;
     for (int32_t p = 0; p < rely::kProgramCount; ++p) {
         SCOPED_TRACE(p);
-        const std::string subject = "<" + std::string(twin::kUri) + "#preset-" + std::to_string(p) + ">";
+        const std::string subject =
+            "<" + std::string(twin::kUri) + "#preset-" + std::to_string(p) + ">";
         const size_t at = presets.find(subject + "\n");
         ASSERT_NE(at, std::string::npos);
         auto vst = rely::openInstance();

@@ -7,15 +7,16 @@
 #   lv2apply   renders a file with control values set by symbol, bit for bit as velmorax_render
 #              renders it with the same settings (lv2apply runs one frame at a time);
 #   lv2bench   runs it.
-#   check_clients.sh CHECK LV2_DIR RENDER_TOOL WORK_DIR     (LV2_DIR holds velmorax.lv2)
+#   check_clients.sh CHECK LV2_DIR BUNDLE URI RENDER_TOOL WORK_DIR
+#   (LV2_DIR holds the bundle folder named BUNDLE, the plug-in's URI is URI)
 set -eu
 
 check=$1
 lv2_dir=$(cd "$2" && pwd)  # lilv takes only absolute paths
-render=$3
-work=$4
-bundle=$lv2_dir/velmorax.lv2
-uri=urn:kavo318:velmorax
+bundle=$lv2_dir/$3
+uri=$4
+render=$5
+work=$6
 # /usr/lib/lv2 holds the LV2 vocabularies, which give lilv the plug-in classes; nothing else is
 # on the path.
 export LV2_PATH="$lv2_dir:/usr/lib/lv2"

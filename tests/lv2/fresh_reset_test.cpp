@@ -54,7 +54,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << caseName(c); }
 size_t ringInUse(double rate) { return rate >= 128000.0 ? 32768 : rate >= 64000.0 ? 16384 : 8192; }
 
 float programValue(int32_t program, int32_t index) {
-    return twin::table().programs[static_cast<size_t>(program)].values[static_cast<size_t>(index)];
+    const mpc::Program& p = twin::table().programs()[static_cast<size_t>(program)];
+    return p.values[static_cast<size_t>(index)];
 }
 
 class FreshReset : public ::testing::TestWithParam<Case> {};
@@ -65,7 +66,8 @@ TEST_P(FreshReset, SoundsAsAFreshInstance) {
     const int32_t block = 512;
     // Loud and longer than the ring, then the new input through the splices that follow.
     const Stereo loud = rely::musicSignal(ringInUse(c.rate) + 4096, c.rate, 0.9f, 20);
-    const size_t frames = static_cast<size_t>(rely::scaled(static_cast<int>(ringInUse(c.rate) * 2)));
+    const size_t frames =
+        static_cast<size_t>(rely::scaled(static_cast<int>(ringInUse(c.rate) * 2)));
     const Stereo input = rely::musicSignal(frames, c.rate, 0.5f, 21);
 
     auto fresh = rely::openInstance();
@@ -98,7 +100,8 @@ TEST_P(FreshReset, SoundsAsAFreshInstance) {
     } else {
         Lv2Plugin used(c.rate);
         ASSERT_TRUE(used.ok());
-        const std::vector<float>& values = twin::table().programs[static_cast<size_t>(row.program)].values;
+        const std::vector<float>& values =
+            twin::table().programs()[static_cast<size_t>(row.program)].values;
         std::copy(values.begin(), values.end(), used.controls);
         used.controls[row.index] = row.before;
         used.instance.activate();
@@ -108,7 +111,8 @@ TEST_P(FreshReset, SoundsAsAFreshInstance) {
             used.controls[row.index] = after;
             used.instance.activate();
         } else {
-            ASSERT_EQ(used.applyPreset(row.program, twin::programChunk(row.program)), LV2_STATE_SUCCESS);
+            ASSERT_EQ(used.applyPreset(row.program, twin::programChunk(row.program)),
+                      LV2_STATE_SUCCESS);
         }
         actual = used.render(input, {block}, false);
     }
@@ -118,7 +122,8 @@ TEST_P(FreshReset, SoundsAsAFreshInstance) {
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (double rate : {44100.0, 96000.0, 192000.0})
-        for (Way way : {Way::VstOffOn, Way::VstProgram, Way::VstChunk, Way::Lv2OffOn, Way::Lv2State})
+        for (Way way :
+             {Way::VstOffOn, Way::VstProgram, Way::VstChunk, Way::Lv2OffOn, Way::Lv2State})
             for (const Row& row : kRows) out.push_back({row, way, rate});
     return out;
 }

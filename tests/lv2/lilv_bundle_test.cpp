@@ -19,11 +19,14 @@
 #include "instance_chunk.h"
 #include "json_value.h"
 #include "lv2_host.h"
+#include "signals.h"
+#include "velmorax_lv2.h"
+#include "vendor_requests.h"
 #include "vst_host.h"
 
 namespace {
 
-constexpr const char* kUri = "urn:kavo318:velmorax";
+constexpr const char* kUri = kVelmoraxUri;
 constexpr uint32_t kFirstControl = 4;
 
 std::string text(const LilvNode* node) { return node != nullptr ? lilv_node_as_string(node) : ""; }
@@ -46,8 +49,8 @@ protected:
         ASSERT_TRUE(library.ok()) << library.error();
         ASSERT_TRUE(vst.open(library.entry()));
         char* descriptor = nullptr;
-        const intptr_t length =
-            vst.dispatch(effVendorSpecific, fourCharCode("MPcs"), 1, &descriptor);
+        const intptr_t length = vst.dispatch(effVendorSpecific, mpc::kDescriptorRequest,
+                                             mpc::kSelectorDescriptor, &descriptor);
         ASSERT_GT(length, 0);
         reported = render::parseJson(std::string(descriptor, static_cast<size_t>(length)));
     }
@@ -242,14 +245,11 @@ TEST_F(LilvBundle, PresetsAreThePrograms) {
             lilv_instance_connect_port(instance, static_cast<uint32_t>(c), in[c]);
             lilv_instance_connect_port(instance, 2u + static_cast<uint32_t>(c), outLv2[c]);
         }
-        uint32_t noise = 1u + static_cast<uint32_t>(number);
+        signals::Noise noise{1u + static_cast<uint32_t>(number)};
         bool same = true;
         for (int block = 0; block < 32; ++block) {
             for (auto& channel : in)
-                for (float& x : channel) {
-                    noise = noise * 1664525u + 1013904223u;
-                    x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
-                }
+                for (float& x : channel) x = noise.next();
             vst.processReplacing(vstIn, vstOut, 256);
             lilv_instance_run(instance, 256);
             same = same && std::memcmp(outVst, outLv2, sizeof outVst) == 0;

@@ -16,7 +16,7 @@ const Velmorax& table() {
 }
 
 float normalizedOf(int32_t index, float plain) {
-    return table().params[static_cast<size_t>(index)].toNormalized(plain);
+    return table().params()[static_cast<size_t>(index)].toNormalized(plain);
 }
 
 std::vector<uint8_t> programChunk(int32_t program) {
@@ -33,7 +33,7 @@ const lhost::Bundle& bundle() {
 
 Lv2Plugin::Lv2Plugin(double sampleRate, bool withUridMap) {
     for (int32_t i = 0; i < Velmorax::kNumParams; ++i)
-        controls[i] = table().params[static_cast<size_t>(i)].defaultValue;
+        controls[i] = table().params()[static_cast<size_t>(i)].defaultValue;
     const LV2_Descriptor* descriptor = bundle().find(kUri);
     if (descriptor == nullptr || !instance.open(descriptor, sampleRate, withUridMap)) return;
     for (uint32_t i = 0; i < Velmorax::kNumParams; ++i)
@@ -41,7 +41,7 @@ Lv2Plugin::Lv2Plugin(double sampleRate, bool withUridMap) {
 }
 
 LV2_State_Status Lv2Plugin::applyPreset(int32_t program, const std::vector<uint8_t>& chunk) {
-    return restoreWithPorts(chunk, table().programs[static_cast<size_t>(program)].values.data());
+    return restoreWithPorts(chunk, table().programs()[static_cast<size_t>(program)].values.data());
 }
 
 LV2_State_Status Lv2Plugin::restoreWithPorts(const std::vector<uint8_t>& chunk,

@@ -9,13 +9,14 @@
 #include "lv2_host.h"
 #include "reliability_support.h"
 #include "velmorax.h"
+#include "velmorax_lv2.h"
 
 namespace twin {
 
 using rely::Stereo;
 
 constexpr uint32_t kFirstControlPort = 4;  // after two audio inputs and two outputs
-constexpr const char* kUri = "urn:kavo318:velmorax";
+constexpr const char* kUri = kVelmoraxUri;
 
 // The parameter table and programs the binaries were built from.
 const Velmorax& table();

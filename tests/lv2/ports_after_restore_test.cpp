@@ -45,7 +45,7 @@ class PresetThenChange : public ::testing::TestWithParam<Change> {};
 // the preset with the changes, bit for bit, from the first block on.
 TEST_P(PresetThenChange, SoundsAsAFreshInstanceSetThatWay) {
     const Change& change = GetParam();
-    std::vector<float> values = twin::table().programs[kBigLead].values;
+    std::vector<float> values = twin::table().programs()[kBigLead].values;
     for (const auto& [index, plain] : change.ports) values[static_cast<size_t>(index)] = plain;
     auto vst = freshInstance(values);
     ASSERT_TRUE(vst);
@@ -106,7 +106,7 @@ TEST(Lv2Ports, RestoreBeforeActivateWithAgreeingPortsKeepsTheState) {
     vst->dispatch(effSetProgram, 0, kBigLead);
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
-    const std::vector<float>& values = twin::table().programs[kBigLead].values;
+    const std::vector<float>& values = twin::table().programs()[kBigLead].values;
     std::copy(values.begin(), values.end(), lv2.controls);
     ASSERT_EQ(lv2.restoreChunk(testfx::chunkOf(*vst)), LV2_STATE_SUCCESS);
     lv2.instance.activate();

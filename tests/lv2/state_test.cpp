@@ -141,14 +141,14 @@ TEST(Lv2State, RestoreWithoutAChunkGivesTheDefaults) {
     const std::vector<uint8_t> defaults = chunkOf(*fresh);
     float defaultPorts[Velmorax::kNumParams];
     for (int32_t i = 0; i < Velmorax::kNumParams; ++i)
-        defaultPorts[i] = twin::table().params[static_cast<size_t>(i)].defaultValue;
+        defaultPorts[i] = twin::table().params()[static_cast<size_t>(i)].defaultValue;
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 6);
     fresh->start(kRate, 512);
     const Stereo expected = rely::render(*fresh, input, 512);
 
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
-    const uint32_t other = lv2.instance.urids.map("urn:kavo318:velmorax#other");
+    const uint32_t other = lv2.instance.urids.map((std::string(twin::kUri) + "#other").c_str());
     const std::vector<std::vector<lhost::StateProperty>> states = {
         {}, {{other, lv2.instance.urids.map(LV2_ATOM__Chunk), 0, {1, 2, 3}}}};
     for (const auto& state : states) {

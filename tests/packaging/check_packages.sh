@@ -20,7 +20,13 @@ debs=$(cd "$1" && pwd)
 trees=$source/build/${TREE_PREFIX-}
 work=${trees}packages-check
 roots=$source/build/roots
-uri=urn:kavo318:velmorax
+identity() { sh "$source/tools/lv2_identity.sh" "$1"; }
+uri=$(identity kVelmoraxUri)
+bundle=$(identity kVelmoraxLv2Bundle)
+lv2=/usr/lib/lv2/$bundle
+lv2_binary=$lv2/$(identity kVelmoraxLv2Binary)
+lv2_description=$lv2/$(identity kVelmoraxLv2Description)
+lv2_presets=$lv2/$(identity kVelmoraxLv2Presets)
 failures=0
 
 fail() {
@@ -66,9 +72,8 @@ for target in x86_64 arm64 armhf; do
         name=${pair%% *} want=${pair#* }
         [ "$(field "$deb" "$name")" = "$want" ] || fail "$arch: $name is $(field "$deb" "$name"), expected $want"
     done
-    expected="/usr /usr/lib /usr/lib/lv2 /usr/lib/lv2/velmorax.lv2
-/usr/lib/lv2/velmorax.lv2/manifest.ttl /usr/lib/lv2/velmorax.lv2/presets.ttl
-/usr/lib/lv2/velmorax.lv2/velmorax.so /usr/lib/lv2/velmorax.lv2/velmorax.ttl /usr/lib/vst
+    expected="/usr /usr/lib /usr/lib/lv2 $lv2 $lv2/manifest.ttl $lv2_presets $lv2_binary
+$lv2_description /usr/lib/vst
 /usr/lib/vst/velmorax_$target.so /usr/share /usr/share/doc /usr/share/doc/velmorax
 /usr/share/doc/velmorax/changelog.gz /usr/share/doc/velmorax/copyright"
     [ "$(contents "$deb")" = "$(printf '%s\n' $expected | LC_ALL=C sort)" ] ||
@@ -77,10 +82,10 @@ for target in x86_64 arm64 armhf; do
     dpkg-deb -x "$deb" "$tree"
     sh "$source/tests/link/check_link_policy.sh" "$tree/usr/lib/vst/velmorax_$target.so" "$target" |
         tail -n 1 | grep -q '^link policy: ok' || fail "$arch: the VST 2.x file breaks the link policy"
-    sh "$source/tests/link/check_link_policy.sh" "$tree/usr/lib/lv2/velmorax.lv2/velmorax.so" \
+    sh "$source/tests/link/check_link_policy.sh" "$tree$lv2_binary" \
         "$target" readelf lv2_descriptor | tail -n 1 | grep -q '^link policy: ok' ||
         fail "$arch: the LV2 binary breaks the link policy"
-    ttl=$tree/usr/lib/lv2/velmorax.lv2/velmorax.ttl
+    ttl=$tree$lv2_description
     grep -q "lv2:minorVersion $major ;" "$ttl" && grep -q "lv2:microVersion $minor ;" "$ttl" ||
         fail "$arch: the bundle's version is not $version"
 done
@@ -108,7 +113,7 @@ for target in arm64 armhf; do
     tree=$work/$target
     sh "$source/tests/link/run_on_debian11.sh" "$target" "$debian11" \
         "${trees}$target/tests/old_system_host" "$tree/usr/lib/vst/velmorax_$target.so" \
-        "$tree/usr/lib/lv2/velmorax.lv2" "${emulator[@]}" >"$work/$target-debian11.txt" 2>&1 ||
+        "$tree$lv2" "${emulator[@]}" >"$work/$target-debian11.txt" 2>&1 ||
         { cat "$work/$target-debian11.txt"; fail "$target: the packaged files on Debian 11"; }
     tail -n 1 "$work/$target-debian11.txt" | sed "s/^/$target: /"
 done
@@ -116,7 +121,7 @@ done
 # The reference: the desktop files of the build tree through the old-system host, and through
 # the render tool, on this machine.
 host=${trees}x86_64/tests/old_system_host
-expected_host=$("$host" "${trees}x86_64/velmorax_x86_64.so" "${trees}x86_64/lv2/velmorax.lv2" | sed 1d)
+expected_host=$("$host" "${trees}x86_64/velmorax_x86_64.so" "${trees}x86_64/lv2/$bundle" | sed 1d)
 sox -n -r 44100 -c 2 -e floating-point -b 32 "$work/input.wav" synth 2 pluck 110 pluck 165
 "$render" -q "$work/input.wav" "$work/render.wav" -b 1 --tail 0 sub1=70 mode=Tight filter=2400
 sox -V1 "$work/render.wav" -t f32 "$work/render.f32"
@@ -167,7 +172,7 @@ check_root() {
         fail "$suite: lv2apply failed"
     fi
     out=$(in_root /tmp/velmorax-check/old_system_host /usr/lib/vst/velmorax_x86_64.so \
-        /usr/lib/lv2/velmorax.lv2) || fail "$suite: the old-system host failed: $out"
+        "$lv2") || fail "$suite: the old-system host failed: $out"
     [ "$(echo "$out" | head -n 1)" = "libc $libc" ] || fail "$suite: ran on $(echo "$out" | head -n 1)"
     [ "$(echo "$out" | sed 1d)" = "$expected_host" ] ||
         fail "$suite: the installed files render otherwise than the built ones: $out"

@@ -50,7 +50,7 @@ check() {
 rm -rf "$work"
 mkdir -p "$work/destdir" "$work/home"
 
-bundle_files=$(cd "$bundle" && ls | sed 's|^|velmorax.lv2/|')
+bundle_files=$(cd "$bundle" && ls | sed "s|^|$(basename "$bundle")/|")
 expected=$( {
     echo ./usr/lib/vst/velmorax_x86_64.so
     echo "$bundle_files" | sed 's|^|./usr/lib/lv2/|'

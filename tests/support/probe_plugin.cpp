@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host_binding.h"
+#include "vst2_binding.h"
 
 namespace probe {
 
@@ -33,7 +33,9 @@ void ProbePlugin::process(mpc::ProcessContext& c) {
     if (onProcess) onProcess(*this, c);
 }
 
-void ProbePlugin::parameterChanged(int32_t index, float plain) { changes.emplace_back(index, plain); }
+void ProbePlugin::parameterChanged(int32_t index, float plain) {
+    changes.emplace_back(index, plain);
+}
 
 bool ProbePlugin::formatParameterValue(int32_t, std::string&, float) {
     if (throwInFormat) throw std::bad_alloc();
@@ -55,7 +57,9 @@ mpc::Parameter intParam(const char* id, float min, float max, float defaultValue
     return p;
 }
 
-mpc::Parameter boolParam(const char* id, bool defaultOn) { return mpc::makeBoolParameter(id, id, defaultOn); }
+mpc::Parameter boolParam(const char* id, bool defaultOn) {
+    return mpc::makeBoolParameter(id, id, defaultOn);
+}
 
 namespace {
 
@@ -68,7 +72,7 @@ mpc::Plugin* makeProbe() {
     return plugin;
 }
 
-AEffect* probeMain(audioMasterCallback host) { return mpc::createInstance(host, makeProbe); }
+AEffect* probeMain(audioMasterCallback host) { return mpc::vst2::createInstance(host, makeProbe); }
 
 }  // namespace
 

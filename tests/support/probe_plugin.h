@@ -1,5 +1,5 @@
-// A white-box effect for the host boundary: opened through mpc::createInstance with our host's
-// recording callback, it records what the dispatcher and the frame make of its slots.
+// A white-box effect for the host boundary: opened through mpc::vst2::createInstance with our
+// host's recording callback, it records what the dispatcher and the frame make of its slots.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fp_control.h"
-#include "plugin.h"
+#include "open_plugin.h"
 #include "vst_host.h"
 
 namespace probe {
@@ -18,7 +18,7 @@ struct PrepareCall {
     int32_t maxBlockSize;
 };
 
-class ProbePlugin : public mpc::Plugin {
+class ProbePlugin : public testfx::OpenPlugin {
 public:
     void prepare(double sampleRate, int32_t maxBlockSize) override;
     void reset() override;

@@ -12,10 +12,12 @@
 
 namespace testfx {
 
-class RecordingPlugin : public mpc::Plugin {
+class RecordingPlugin : public OpenPlugin {
 public:
     void process(mpc::ProcessContext&) override {}
-    void parameterChanged(int32_t index, float plain) override { changes.emplace_back(index, plain); }
+    void parameterChanged(int32_t index, float plain) override {
+        changes.emplace_back(index, plain);
+    }
     void saveExtraState(std::vector<uint8_t>& out) override {
         out.insert(out.end(), extraToSave.begin(), extraToSave.end());
     }
@@ -33,14 +35,17 @@ public:
 };
 
 // Declares a "gain" parameter and then the five MPE role parameters, so that role indices differ
-// from parameter 0, and marks the roles.
-inline void addMpeRoles(mpc::Plugin& plugin) {
+// from parameter 0, and marks the roles. For any test effect that publishes the setters.
+template <typename TestPlugin>
+void addMpeRoles(TestPlugin& plugin) {
     plugin.addParameter(probe::floatParam("gain", 0.0f, 1.0f, 0.5f));
-    plugin.mpeSwitch = plugin.addParameter(probe::boolParam("mpe", false));
-    plugin.mpeZone = plugin.addParameter(mpc::makeChoiceParameter("zone", "Zone", {"Lower", "Upper"}, 0));
-    plugin.mpeMemberChannels = plugin.addParameter(probe::intParam("members", 1.0f, 15.0f, 15.0f));
-    plugin.mpePitchBendRange = plugin.addParameter(probe::intParam("bend", 0.0f, 96.0f, 48.0f));
-    plugin.lockSwitchA = plugin.addParameter(probe::boolParam("lockA", false));
+    plugin.setMpeSwitch(plugin.addParameter(probe::boolParam("mpe", false)));
+    plugin.setMpeZone(
+        plugin.addParameter(mpc::makeChoiceParameter("zone", "Zone", {"Lower", "Upper"}, 0)));
+    plugin.setMpeMemberChannels(
+        plugin.addParameter(probe::intParam("members", 1.0f, 15.0f, 15.0f)));
+    plugin.setMpePitchBendRange(plugin.addParameter(probe::intParam("bend", 0.0f, 96.0f, 48.0f)));
+    plugin.setLockSwitchA(plugin.addParameter(probe::boolParam("lockA", false)));
 }
 
 class MpePlugin : public RecordingPlugin {
@@ -48,21 +53,23 @@ public:
     MpePlugin() { addMpeRoles(*this); }
 };
 
-// Stands in for the host on a plug-in used directly: a zeroed effect record and a callback that
-// records every call, found again through the record's user field.
-struct CallRecorder {
-    AEffect record{};
+// Stands in for the host on a plug-in used directly: its services, recorded as the opcodes the
+// VST 2.x binding sends for them.
+struct CallRecorder final : mpc::HostServices {
     std::vector<vhost::HostCall> calls;
 
-    void attach(mpc::Plugin& plugin) {
-        record.user = this;
-        plugin.effect = &record;
-        plugin.audioMaster = &callback;
+    void attach(mpc::Plugin& plugin) { plugin.attachHost(this); }
+
+    void automate(int32_t index, float normalized) override {
+        calls.push_back({true, audioMasterAutomate, index, 0, normalized});
     }
-    static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void*,
-                             float opt) {
-        static_cast<CallRecorder*>(effect->user)->calls.push_back({true, opcode, index, value, opt});
-        return 0;
+    void updateDisplay() override { calls.push_back({true, audioMasterUpdateDisplay, 0, 0, 0.0f}); }
+    void readTransport(mpc::ProcessContext&) override {
+        calls.push_back({true, audioMasterGetTime, 0, 0, 0.0f});
+    }
+    bool sendMidi(const mpc::MidiEvent*, int32_t count) override {
+        calls.push_back({true, audioMasterProcessEvents, 0, count, 0.0f});
+        return true;
     }
 };
 

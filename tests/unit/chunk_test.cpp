@@ -94,7 +94,7 @@ TEST(ChunkRoundTrip, RestoresRandomStatesBitForBit) {
         ASSERT_EQ(load(target, chunkOf(source)), 1);
         for (int32_t i = 0; i < source.numParams(); ++i)
             ASSERT_EQ(bitsOf(target.cellValue(i)), bitsOf(source.cellValue(i)))
-                << "round " << round << ", parameter " << source.params[static_cast<std::size_t>(i)].id;
+                << "round " << round << ", parameter " << source.param(i).id;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(ChunkRead, Version0And1LoadPlainValues) {
                                                .bytes;
         ASSERT_EQ(load(plugin, chunk), 1) << version;
         EXPECT_EQ(plugin.cellValue(0), 0.25f);
-        EXPECT_EQ(plugin.cellValue(1), plugin.params[1].toNormalized(900.0f));
+        EXPECT_EQ(plugin.cellValue(1), plugin.params()[1].toNormalized(900.0f));
         EXPECT_EQ(plugin.cellValue(5), 1.0f);
         EXPECT_TRUE(mpc::PluginInternals::resetPending(plugin).load());
     }
@@ -119,7 +119,7 @@ TEST(ChunkRead, Version0And1LoadPlainValues) {
 // Versions from 2 up share the layout with candidates: a newer writer's records are read the
 // same way, so its candidates are used and the extra block after them is found.
 TEST(ChunkRead, Version2AndLaterReadCandidates) {
-    const float filterAt900 = MixedPlugin().params[1].toNormalized(900.0f);
+    const float filterAt900 = MixedPlugin().params()[1].toNormalized(900.0f);
     const float filterCandidate = std::nextafter(std::nextafter(filterAt900, 1.0f), 1.0f);
     for (uint32_t version : {2u, 3u, 0xFFFFFFFFu}) {
         MixedPlugin plugin;
@@ -142,7 +142,7 @@ TEST(ChunkRead, Version2AndLaterReadCandidates) {
 
 TEST(ChunkRead, CandidateIsUsedOnlyWhenItFits) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float filterAt900 = MixedPlugin().params[1].toNormalized(900.0f);
+    const float filterAt900 = MixedPlugin().params()[1].toNormalized(900.0f);
     struct Case {
         const char* id;
         float plain, candidate, want;
@@ -231,7 +231,8 @@ TEST(ChunkRead, RecordCutShortStopsWithEarlierRecordsApplied) {
     for (std::size_t cut : {thirdRecord, thirdRecord + 3, thirdRecord + 8, thirdRecord + 13}) {
         MixedPlugin plugin;
         const float curveBefore = plugin.cellValue(2);
-        std::vector<uint8_t> chunk(full.bytes.begin(), full.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        std::vector<uint8_t> chunk(full.bytes.begin(),
+                                   full.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_EQ(load(plugin, chunk), 0) << cut;
         EXPECT_EQ(plugin.cellValue(0), 0.1f);
         EXPECT_EQ(plugin.plainValue(3), 5.0f);
@@ -243,8 +244,10 @@ TEST(ChunkRead, RecordCutShortStopsWithEarlierRecordsApplied) {
 }
 
 TEST(ChunkRead, RefusedChunksChangeNothing) {
-    const std::vector<uint8_t> good = ChunkBuilder().header(2, 1).record("dry", 10.0f, 0.1f).u32(0).bytes;
-    const std::vector<uint8_t> wrongMagic = ChunkBuilder().header(2, 1, "MPCQ").record("dry", 10.0f, 0.1f).u32(0).bytes;
+    const std::vector<uint8_t> good =
+        ChunkBuilder().header(2, 1).record("dry", 10.0f, 0.1f).u32(0).bytes;
+    const std::vector<uint8_t> wrongMagic =
+        ChunkBuilder().header(2, 1, "MPCQ").record("dry", 10.0f, 0.1f).u32(0).bytes;
     struct Case {
         const void* data;
         intptr_t size;
@@ -306,8 +309,8 @@ TEST(ChunkRead, LockedParametersKeepTheirValues) {
     // With MPE support and lock switch A on, parameters whose lock byte has bit 0 keep their
     // values, so a chunk load does not undo the host's MPE settings.
     testfx::MpePlugin plugin;
-    plugin.setParameterPlain(plugin.lockSwitchA, 1.0f);
-    plugin.lockMasks = {1, 2};  // "gain" locked by switch A; "mpe" only by switch B
+    plugin.setParameterPlain(plugin.lockSwitchA(), 1.0f);
+    plugin.setLockMasks({1, 2});  // "gain" locked by switch A; "mpe" only by switch B
     const std::vector<uint8_t> chunk = ChunkBuilder()
                                            .header(2, 3)
                                            .record("gain", 0.9f, 0.9f)
@@ -317,8 +320,8 @@ TEST(ChunkRead, LockedParametersKeepTheirValues) {
                                            .bytes;
     ASSERT_EQ(load(plugin, chunk), 1);
     EXPECT_EQ(plugin.plainValue(0), 0.5f);
-    EXPECT_EQ(plugin.plainValue(plugin.mpeSwitch), 1.0f);
-    EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange), 12.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpeSwitch()), 1.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange()), 12.0f);
 }
 
 // The state an empty LV2 restore loads: every default through the write rule, the locked
@@ -326,16 +329,16 @@ TEST(ChunkRead, LockedParametersKeepTheirValues) {
 TEST(ChunkRead, DefaultStateLoadsEveryDefaultButTheLockedOnes) {
     testfx::MpePlugin plugin;
     plugin.setParameterPlain(0, 0.9f);
-    plugin.setParameterPlain(plugin.mpePitchBendRange, 12.0f);
-    plugin.setParameterPlain(plugin.mpeZone, 1.0f);
-    plugin.setParameterPlain(plugin.lockSwitchA, 1.0f);
-    plugin.lockMasks = {1, 0, 0, 0, 0, 0};  // "gain" locked by switch A
+    plugin.setParameterPlain(plugin.mpePitchBendRange(), 12.0f);
+    plugin.setParameterPlain(plugin.mpeZone(), 1.0f);
+    plugin.setParameterPlain(plugin.lockSwitchA(), 1.0f);
+    plugin.setLockMasks({1, 0, 0, 0, 0, 0});  // "gain" locked by switch A
     plugin.changes.clear();
     plugin.loadDefaultState();
     EXPECT_EQ(plugin.plainValue(0), 0.9f);
-    EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange), 48.0f);
-    EXPECT_EQ(plugin.plainValue(plugin.mpeZone), 0.0f);
-    EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA), 0.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange()), 48.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpeZone()), 0.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA()), 0.0f);
     EXPECT_EQ(plugin.changes.size(), 5u);  // through the write rule, the locked one left alone
     EXPECT_TRUE(mpc::PluginInternals::resetPending(plugin).load());
 }

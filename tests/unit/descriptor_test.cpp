@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vst2_binding.h"
 #include "comma_locale.h"
 #include "json_text.h"
 #include "test_plugins.h"
@@ -23,12 +24,12 @@ constexpr int32_t kGetPlain = 3;
 class TinyPlugin : public RecordingPlugin {
 public:
     TinyPlugin() {
-        name = "Tiny";
-        vendor = "Lab";
-        uniqueId = static_cast<int32_t>(0xF0000001u);  // printed unsigned
-        version = 7;
-        isInstrument = true;
-        numInputs = 1;
+        setName("Tiny");
+        setVendor("Lab");
+        setUniqueId(static_cast<int32_t>(0xF0000001u));  // printed unsigned
+        setVersion(7);
+        setInstrument(true);
+        setNumInputs(1);
         mpc::Parameter gain = probe::floatParam("gain", -24.0f, 12.0f, 0.7f);
         gain.name = "Gain";
         gain.unit = "dB";
@@ -48,10 +49,11 @@ public:
 
 std::string describe(mpc::Plugin& plugin) {
     char* text = nullptr;
-    const intptr_t length = plugin.extendedRequest(kDescriptor, &text);
+    const intptr_t length = mpc::vst2::extendedRequest(plugin, kDescriptor, &text);
     EXPECT_NE(text, nullptr);
     if (text == nullptr) return std::string();
-    EXPECT_EQ(static_cast<std::size_t>(length), std::strlen(text)) << "NUL-terminated, length given";
+    EXPECT_EQ(static_cast<std::size_t>(length), std::strlen(text))
+        << "NUL-terminated, length given";
     return std::string(text, static_cast<std::size_t>(length));
 }
 
@@ -81,10 +83,11 @@ TEST(Descriptor, RepeatedRequestGivesTheSameTextWhateverTheValues) {
 
 TEST(Descriptor, EmptyPluginAndOddKinds) {
     RecordingPlugin empty;
-    empty.mpeSwitch = 0;  // "mpe" follows the role, not the parameters behind it
-    EXPECT_EQ(describe(empty),
-              R"({"sdkTools":1,"name":"","vendor":"","uniqueId":0,"version":0,"isInstrument":false,)"
-              R"("mpe":true,"numInputs":2,"numOutputs":2,"params":[],"programs":[]})");
+    empty.setMpeSwitch(0);  // "mpe" follows the role, not the parameters behind it
+    EXPECT_EQ(
+        describe(empty),
+        R"({"sdkTools":1,"name":"","vendor":"","uniqueId":0,"version":0,"isInstrument":false,)"
+        R"("mpe":true,"numInputs":2,"numOutputs":2,"params":[],"programs":[]})");
 
     RecordingPlugin odd;
     mpc::Parameter p = probe::intParam("n", 1.0f, 15.0f, 15.0f);
@@ -95,13 +98,14 @@ TEST(Descriptor, EmptyPluginAndOddKinds) {
     EXPECT_NE(text.find(R"("index":0,"id":"n","name":"n","unit":"","kind":"int","min":1,"max":15,)"
                         R"("default":15,)"),
               std::string::npos);
-    EXPECT_NE(text.find(R"("index":1,"id":"n","name":"n","unit":"","kind":"float",)"), std::string::npos)
+    EXPECT_NE(text.find(R"("index":1,"id":"n","name":"n","unit":"","kind":"float",)"),
+              std::string::npos)
         << "an unknown kind reads as float";
 }
 
 TEST(Descriptor, PluginNameEndsAtItsFirstNul) {
     RecordingPlugin plugin;
-    plugin.name = "Ab\0cd";
+    plugin.setName("Ab\0cd");
     EXPECT_EQ(describe(plugin).rfind(R"({"sdkTools":1,"name":"Ab","vendor":"",)", 0), 0u);
 }
 
@@ -136,7 +140,8 @@ TEST(Descriptor, IdsAreEscapedInTheText) {
 
 TEST(Descriptor, DecimalCommaLocaleChangesNothing) {
     const char* commaName = testfx::decimalCommaLocale();
-    if (commaName == nullptr) GTEST_SKIP() << "no decimal-comma locale installed (Debian: locales-all)";
+    if (commaName == nullptr)
+        GTEST_SKIP() << "no decimal-comma locale installed (Debian: locales-all)";
     TinyPlugin plugin;
     // Both ways a host may set its locale: for the calling thread and for the process.
     const locale_t comma = newlocale(LC_ALL_MASK, commaName, static_cast<locale_t>(nullptr));
@@ -162,7 +167,7 @@ TEST(BulkValues, SetWritesEveryParameterWithoutTellingTheHost) {
     std::memcpy(bytes, block, sizeof block);
     std::memcpy(bytes, &count, sizeof count);
 
-    EXPECT_EQ(plugin.extendedRequest(kSetPlain, bytes), 3);
+    EXPECT_EQ(mpc::vst2::extendedRequest(plugin, kSetPlain, bytes), 3);
     EXPECT_EQ(plugin.plainValue(0), 12.0f) << "clamped by the mapping";
     EXPECT_EQ(plugin.plainValue(1), 0.0f);
     EXPECT_EQ(plugin.plainValue(2), 0.0f);
@@ -176,7 +181,7 @@ TEST(BulkValues, SetWithWrongCountChangesNothing) {
         TinyPlugin plugin;
         unsigned char bytes[4 + 4 * 4] = {};
         std::memcpy(bytes, &count, sizeof count);
-        EXPECT_EQ(plugin.extendedRequest(kSetPlain, bytes), 0) << count;
+        EXPECT_EQ(mpc::vst2::extendedRequest(plugin, kSetPlain, bytes), 0) << count;
         EXPECT_TRUE(plugin.changes.empty()) << count;
         EXPECT_FALSE(mpc::PluginInternals::resetPending(plugin).load()) << count;
     }
@@ -186,7 +191,7 @@ TEST(BulkValues, GetWritesExactlyOneValuePerParameter) {
     TinyPlugin plugin;
     plugin.setParameterPlain(0, -6.0f);
     float room[4] = {-1.0f, -1.0f, -1.0f, 12345.0f};
-    EXPECT_EQ(plugin.extendedRequest(kGetPlain, room), 3);
+    EXPECT_EQ(mpc::vst2::extendedRequest(plugin, kGetPlain, room), 3);
     EXPECT_EQ(room[0], plugin.plainValue(0));
     EXPECT_EQ(room[1], 1.0f);
     EXPECT_EQ(room[2], 1.0f);
@@ -200,17 +205,18 @@ TEST(BulkValues, GetThenSetRestoresThePlainValues) {
     unsigned char bytes[4 + 3 * 4];
     const int32_t count = 3;
     std::memcpy(bytes, &count, sizeof count);
-    ASSERT_EQ(source.extendedRequest(kGetPlain, bytes + 4), 3);
-    ASSERT_EQ(target.extendedRequest(kSetPlain, bytes), 3);
+    ASSERT_EQ(mpc::vst2::extendedRequest(source, kGetPlain, bytes + 4), 3);
+    ASSERT_EQ(mpc::vst2::extendedRequest(target, kSetPlain, bytes), 3);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(target.plainValue(i), source.plainValue(i)) << i;
 }
 
 TEST(ExtendedRequest, NullPointerOrUnknownSelectorIsRefused) {
     TinyPlugin plugin;
     for (int32_t selector : {0, kDescriptor, kSetPlain, kGetPlain, 4, -1})
-        EXPECT_EQ(plugin.extendedRequest(selector, nullptr), 0) << selector;
+        EXPECT_EQ(mpc::vst2::extendedRequest(plugin, selector, nullptr), 0) << selector;
     float room[8] = {};
-    for (int32_t selector : {0, 4, -1, 0x7FFFFFFF}) EXPECT_EQ(plugin.extendedRequest(selector, room), 0);
+    for (int32_t selector : {0, 4, -1, 0x7FFFFFFF})
+        EXPECT_EQ(mpc::vst2::extendedRequest(plugin, selector, room), 0);
     EXPECT_TRUE(mpc::PluginInternals::descriptorText(plugin).empty());
     EXPECT_TRUE(plugin.changes.empty());
 }

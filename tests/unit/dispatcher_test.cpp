@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "comma_locale.h"
-#include "host_binding.h"
+#include "vst2_binding.h"
 #include "probe_plugin.h"
 #include "boundary_cases.h"
 #include "plugin_internals.h"
@@ -61,10 +61,10 @@ protected:
     void SetUp() override { open(); }
     void open(const std::function<void(ProbePlugin&)>& extra = nullptr) {
         fx = &probe::openProbe(host, [&](ProbePlugin& p) {
-            p.name = "Probe";
-            p.vendor = "Maker";
-            p.version = 2000;
-            p.tailSize = 4096;
+            p.setName("Probe");
+            p.setVendor("Maker");
+            p.setVersion(2000);
+            p.setTailSize(4096);
             declareParameters(p);
             if (extra) extra(p);
         });
@@ -94,9 +94,10 @@ TEST(CopyString, CopiesAtMostTheLimitThenOneNul) {
     };
     for (const auto& c : cases) {
         MarkedBuffer b;
-        mpc::copyString(b.bytes, c.source, c.limit);
+        mpc::vst2::copyString(b.bytes, c.source, c.limit);
         EXPECT_EQ(b.text(), c.expected);
-        EXPECT_EQ(b.written(), c.written) << (c.source ? c.source : "(null)") << " limit " << c.limit;
+        EXPECT_EQ(b.written(), c.written)
+            << (c.source ? c.source : "(null)") << " limit " << c.limit;
     }
 }
 
@@ -107,12 +108,12 @@ TEST(DispatcherRecord, WithoutObjectEveryEntryAnswersZero) {
     orphan.object = nullptr;
     for (int32_t opcode = -2; opcode <= 100; ++opcode) {
         MarkedBuffer b;
-        EXPECT_EQ(mpc::vstDispatcher(&orphan, opcode, 0, 1, b.bytes, 1.0f), 0) << opcode;
+        EXPECT_EQ(mpc::vst2::vstDispatcher(&orphan, opcode, 0, 1, b.bytes, 1.0f), 0) << opcode;
         EXPECT_EQ(b.written(), 0u) << opcode;
     }
-    EXPECT_EQ(mpc::vstDispatcher(nullptr, effGetVstVersion, 0, 0, nullptr, 0.0f), 0);
-    mpc::vstSetParameter(&orphan, 0, 1.0f);
-    EXPECT_EQ(mpc::vstGetParameter(&orphan, 0), 0.0f);
+    EXPECT_EQ(mpc::vst2::vstDispatcher(nullptr, effGetVstVersion, 0, 0, nullptr, 0.0f), 0);
+    mpc::vst2::vstSetParameter(&orphan, 0, 1.0f);
+    EXPECT_EQ(mpc::vst2::vstGetParameter(&orphan, 0), 0.0f);
     EXPECT_EQ(host.getParameter(0), 0.0f) << "the orphan's calls reached the instance";
 }
 
@@ -181,9 +182,9 @@ TEST_F(Dispatcher, MidiAndCategoryAnswersFollowTheDeclaredRoles) {
     };
     for (const auto& c : cases) {
         open([&](ProbePlugin& p) {
-            p.isInstrument = c.instrument;
-            p.receivesMidi = c.receives;
-            p.sendsMidi = c.sends;
+            p.setInstrument(c.instrument);
+            p.setReceivesMidi(c.receives);
+            p.setSendsMidi(c.sends);
         });
         EXPECT_EQ(host.dispatch(effGetPlugCategory), c.category) << c.why;
         EXPECT_EQ(host.dispatch(effGetNumMidiInputChannels), c.midiIn) << c.why;
@@ -215,9 +216,9 @@ TEST_F(Dispatcher, CanDoAnswersByExactText) {
     for (const Row& r : rows)
         EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(r.text)), r.plain) << r.text;
     open([](ProbePlugin& p) {
-        p.receivesMidi = true;
-        p.sendsMidi = true;
-        p.mpeSwitch = kFreeze;
+        p.setReceivesMidi(true);
+        p.setSendsMidi(true);
+        p.setMpeSwitch(kFreeze);
     });
     for (const Row& r : rows)
         EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(r.text)), r.roles) << r.text;
@@ -227,8 +228,8 @@ TEST_F(Dispatcher, TextsAreCutToTheirOpcodesLimits) {
     const std::string name70 = kForty + "0123456789012345678901234567890";
     const std::string program30 = kForty.substr(0, 30);
     open([&](ProbePlugin& p) {
-        p.name = kForty.c_str();
-        p.vendor = name70.c_str();
+        p.setName(kForty.c_str());
+        p.setVendor(name70.c_str());
         p.addProgram(program30.c_str(), nullptr, 0);
         p.addProgram("Short", nullptr, 0);
     });
@@ -288,7 +289,8 @@ TEST_F(Dispatcher, RefusedTextRequestsWriteNothing) {
 
 TEST_F(Dispatcher, ProgramNameOutsideTheListIsEmpty) {
     open([](ProbePlugin& p) { p.addProgram("Only", nullptr, 0); });
-    fx->currentProgram = 3;  // cannot happen through selection; the name still answers
+    // Cannot happen through selection; the name still answers.
+    mpc::PluginInternals::currentProgram(*fx) = 3;
     MarkedBuffer b;
     text(effGetProgramName, 0, b);
     EXPECT_EQ(b.written(), 1u);
@@ -303,7 +305,8 @@ TEST_F(Dispatcher, TextToValueByKind) {
         cases::TextToValue c;
     };
     std::vector<Row> rows;
-    for (const cases::TextToValue& c : cases::kTextToValue) rows.push_back({kTextTargets.of(c.target), c});
+    for (const cases::TextToValue& c : cases::kTextToValue)
+        rows.push_back({kTextTargets.of(c.target), c});
     // The Int kind, which the effect itself does not use.
     rows.push_back({kSteps, {{}, "4.6", 1, 5.0f, "an Int takes the mapping's rounding"}});
     rows.push_back({kSteps, {{}, "x4", 0, cases::kUnchanged, "no number"}});
@@ -319,7 +322,8 @@ TEST_F(Dispatcher, TextToValueByKind) {
             EXPECT_EQ(fx->cellValue(row.index), before) << c.why << ": \"" << c.text << "\"";
             EXPECT_TRUE(fx->changes.empty()) << c.why;
         } else {
-            EXPECT_FLOAT_EQ(fx->plainValue(row.index), c.plain) << c.why << ": \"" << c.text << "\"";
+            EXPECT_FLOAT_EQ(fx->plainValue(row.index), c.plain)
+                << c.why << ": \"" << c.text << "\"";
             EXPECT_EQ(fx->changes.size(), 1u) << c.why;
         }
         EXPECT_TRUE(host.calls.empty()) << c.why << ": the host is not called back";
@@ -340,7 +344,7 @@ TEST_F(Dispatcher, TextToValueIgnoresTheHostsLocale) {
 }
 
 TEST_F(Dispatcher, PinPropertiesNameChannelsAndPairThem) {
-    open([](ProbePlugin& p) { p.numOutputs = 3; });
+    open([](ProbePlugin& p) { p.setNumOutputs(3); });
     std::vector<cases::PinCase> pins(std::begin(cases::kStereoPins), std::end(cases::kStereoPins));
     // An odd channel stands alone.
     pins.push_back({effGetOutputProperties, 2, "Out 3", "Out3", kVstPinIsActive});
@@ -379,9 +383,9 @@ TEST_F(Dispatcher, ParameterPropertiesByKind) {
         std::memset(&props, kMarker, sizeof props);
         ASSERT_EQ(host.dispatch(effGetParameterProperties, c.index, 0, &props), 1) << c.why;
         VstParameterProperties expected{};
-        const std::string& name = fx->params[static_cast<std::size_t>(c.index)].name;
-        mpc::copyString(expected.label, name.c_str(), 63);
-        mpc::copyString(expected.shortLabel, name.c_str(), 7);
+        const std::string& name = fx->params()[static_cast<std::size_t>(c.index)].name;
+        mpc::vst2::copyString(expected.label, name.c_str(), 63);
+        mpc::vst2::copyString(expected.shortLabel, name.c_str(), 7);
         expected.flags = c.flags;
         expected.minInteger = c.minInteger;
         expected.maxInteger = c.maxInteger;
@@ -424,7 +428,8 @@ TEST_F(Dispatcher, ParameterEntriesClampAndRefuse) {
         host.setParameter(bad, 0.75f);
         EXPECT_EQ(host.getParameter(bad), 0.0f) << bad;
     }
-    for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(fx->cellValue(i), cells[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(fx->cellValue(i), cells[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(fx->changes.empty());
     EXPECT_TRUE(host.calls.empty());
 }
@@ -439,10 +444,11 @@ TEST_F(Dispatcher, SampleRateAndBlockSizeAreStoredUncheckedAndUnprepare) {
     for (float rate : {48000.0f, 0.0f, inf}) {
         mpc::PluginInternals::prepared(*fx) = true;
         EXPECT_EQ(host.dispatch(effSetSampleRate, 0, 0, nullptr, rate), 0);
-        EXPECT_EQ(fx->hostSampleRate, static_cast<double>(rate));
+        EXPECT_EQ(fx->hostSampleRate(), static_cast<double>(rate));
         EXPECT_FALSE(mpc::PluginInternals::prepared(*fx));
     }
-    const intptr_t wide = sizeof(intptr_t) == 8 ? static_cast<intptr_t>((int64_t{1} << 32) + 64) : 64;
+    const intptr_t wide =
+        sizeof(intptr_t) == 8 ? static_cast<intptr_t>((int64_t{1} << 32) + 64) : 64;
     const struct {
         intptr_t value;
         int32_t stored;
@@ -450,7 +456,7 @@ TEST_F(Dispatcher, SampleRateAndBlockSizeAreStoredUncheckedAndUnprepare) {
     for (const auto& s : sizes) {
         mpc::PluginInternals::prepared(*fx) = true;
         EXPECT_EQ(host.dispatch(effSetBlockSize, 0, s.value), 0);
-        EXPECT_EQ(fx->maxBlockSize, s.stored);
+        EXPECT_EQ(fx->maxBlockSize(), s.stored);
         EXPECT_FALSE(mpc::PluginInternals::prepared(*fx));
     }
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host_binding.h"
+#include "vst2_binding.h"
 #include "probe_plugin.h"
 #include "plugin_internals.h"
 
@@ -38,7 +38,8 @@ protected:
     }
 
     void queue(int32_t frameOffset, uint8_t tag) {
-        mpc::MidiEvent& e = fx->inputEvents[fx->inputEventCount++];
+        mpc::MidiEvent& e =
+            mpc::PluginInternals::inputEvents(*fx)[mpc::PluginInternals::inputEventCount(*fx)++];
         e = mpc::MidiEvent{};
         e.frameOffset = frameOffset;
         e.status = 0x90;
@@ -70,11 +71,11 @@ TEST_F(Frame, BlocksOfNoFramesOrNoObjectTouchNothing) {
         {nullptr, 8, "no record"},
     };
     for (const auto& c : cases) {
-        mpc::vstProcessReplacing(c.record, ins, outs, c.frames);
+        mpc::vst2::vstProcessReplacing(c.record, ins, outs, c.frames);
         EXPECT_TRUE(fx->slots.empty()) << c.why;
         EXPECT_TRUE(host.calls.empty()) << c.why;
-        EXPECT_EQ(fx->maxBlockSize, 128) << c.why;
-        EXPECT_EQ(fx->inputEventCount, 1) << c.why;
+        EXPECT_EQ(fx->maxBlockSize(), 128) << c.why;
+        EXPECT_EQ(fx->inputEventCount(), 1) << c.why;
         EXPECT_EQ(out0, std::vector<float>(8, 7.0f)) << c.why;
     }
 }
@@ -84,18 +85,25 @@ TEST_F(Frame, PreparesLazilyWithTheStoredBlockSizeThenRaisesIt) {
     ASSERT_EQ(fx->prepares.size(), 1u);
     EXPECT_EQ(fx->prepares[0].sampleRate, 44100.0);
     EXPECT_EQ(fx->prepares[0].maxBlockSize, 128);  // raised only after prepare
-    EXPECT_EQ(fx->maxBlockSize, 256);
+    EXPECT_EQ(fx->maxBlockSize(), 256);
     EXPECT_TRUE(mpc::PluginInternals::prepared(*fx));
 
     block(64);  // prepared: no second prepare, and a shorter block lowers nothing
     EXPECT_EQ(fx->prepares.size(), 1u);
-    EXPECT_EQ(fx->maxBlockSize, 256);
+    EXPECT_EQ(fx->maxBlockSize(), 256);
 
     host.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     block(64);
     ASSERT_EQ(fx->prepares.size(), 2u);
     EXPECT_EQ(fx->prepares[1].sampleRate, 48000.0);
     EXPECT_EQ(fx->prepares[1].maxBlockSize, 256);
+
+    // The host's block size replaces the raised one, even when it repeats the size it set before.
+    host.dispatch(effSetBlockSize, 0, 128);
+    EXPECT_EQ(fx->maxBlockSize(), 128);
+    block(64);
+    ASSERT_EQ(fx->prepares.size(), 3u);
+    EXPECT_EQ(fx->prepares[2].maxBlockSize, 128);
 }
 
 TEST_F(Frame, BlockSizeNotAboveZeroPreparesWithTheFrameCount) {
@@ -104,7 +112,7 @@ TEST_F(Frame, BlockSizeNotAboveZeroPreparesWithTheFrameCount) {
         block(64);
         ASSERT_FALSE(fx->prepares.empty());
         EXPECT_EQ(fx->prepares.back().maxBlockSize, 64) << "stored block size " << stored;
-        EXPECT_EQ(fx->maxBlockSize, 64);
+        EXPECT_EQ(fx->maxBlockSize(), 64);
     }
 }
 
@@ -113,7 +121,7 @@ TEST_F(Frame, FailedPrepareStopsTheBlockAndIsRetried) {
     block(32);  // the entry swallows the exception
     EXPECT_FALSE(mpc::PluginInternals::prepared(*fx));
     EXPECT_EQ(fx->slots, (std::vector<std::string>{"prepare"}));
-    EXPECT_EQ(fx->maxBlockSize, 128);
+    EXPECT_EQ(fx->maxBlockSize(), 128);
     fx->throwInPrepare = false;
     block(32);
     EXPECT_EQ(fx->slots, (std::vector<std::string>{"prepare", "prepare", "process"}));
@@ -142,8 +150,8 @@ TEST_F(Frame, EventsAreSortedStablyClampedAndDeliveredOnce) {
         EXPECT_EQ(fx->events[i].frameOffset, expected[i].first) << "event " << i;
         EXPECT_EQ(fx->events[i].data1, expected[i].second) << "event " << i;
     }
-    EXPECT_EQ(fx->context.events, fx->inputEvents);
-    EXPECT_EQ(fx->inputEventCount, 0);
+    EXPECT_EQ(fx->context.events, fx->inputEvents());
+    EXPECT_EQ(fx->inputEventCount(), 0);
     block(512);
     EXPECT_TRUE(fx->events.empty());
 }
@@ -284,13 +292,14 @@ TEST_F(Frame, OutputScaleIsAppliedOnceToEachDistinctBuffer) {
 
 TEST_F(Frame, OutputEventsAreSentOnlyWhenThePluginSendsMidi) {
     const auto emit = [](ProbePlugin& p, mpc::ProcessContext&) {
-        EXPECT_EQ(p.outputEventCount, 0) << "queue not emptied before process";
-        mpc::MidiEvent& e = p.outputEvents[p.outputEventCount++];
+        EXPECT_EQ(p.outputEventCount(), 0) << "queue not emptied before process";
+        mpc::MidiEvent e;
         e.frameOffset = 900;  // neither sorted nor clamped on the way out
         e.status = 0x80;
         e.data1 = 60;
         e.data2 = 64;
         e.size = 3;
+        EXPECT_TRUE(p.queueOutputEvent(e));
     };
     fx->onProcess = emit;
     block(16);
@@ -298,10 +307,10 @@ TEST_F(Frame, OutputEventsAreSentOnlyWhenThePluginSendsMidi) {
     EXPECT_EQ(host.countCalls(audioMasterProcessEvents), 0);
     EXPECT_TRUE(host.receivedMidi.empty());
 
-    open([&](ProbePlugin& p) { p.sendsMidi = true; });
+    open([&](ProbePlugin& p) { p.setSendsMidi(true); });
     fx->onProcess = emit;
     block(16);
-    EXPECT_EQ(fx->outputEventCount, 0);
+    EXPECT_EQ(fx->outputEventCount(), 0);
     ASSERT_EQ(host.receivedMidi.size(), 1u);
     const VstMidiEvent& m = host.receivedMidi[0];
     EXPECT_EQ(m.type, kVstMidiType);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "vst2_binding.h"
+#include "plugin_internals.h"
 #include "test_plugins.h"
 
 namespace {
@@ -47,26 +49,26 @@ TEST(MidiIntake, KeepsMidiEventsInOrderAndSkipsTheRest) {
                       asEvent(otherKind), asEvent(noteOff)});
 
     testfx::RecordingPlugin plugin;
-    plugin.queueInputEvents(block.get());
+    mpc::vst2::queueInputEvents(plugin, block.get());
 
-    ASSERT_EQ(plugin.inputEventCount, 2);
-    const mpc::MidiEvent& first = plugin.inputEvents[0];
+    ASSERT_EQ(plugin.inputEventCount(), 2);
+    const mpc::MidiEvent& first = plugin.inputEvents()[0];
     EXPECT_EQ(first.frameOffset, 10);
     EXPECT_EQ(first.status, 0x90);
     EXPECT_EQ(first.data1, 60);
     EXPECT_EQ(first.data2, 100);
     EXPECT_EQ(first.size, 3);
-    EXPECT_EQ(plugin.inputEvents[1].frameOffset, 0);
-    EXPECT_EQ(plugin.inputEvents[1].status, 0x80);
+    EXPECT_EQ(plugin.inputEvents()[1].frameOffset, 0);
+    EXPECT_EQ(plugin.inputEvents()[1].status, 0x80);
 }
 
 TEST(MidiIntake, NullOrEmptyBlockQueuesNothing) {
     testfx::RecordingPlugin plugin;
-    plugin.queueInputEvents(nullptr);
+    mpc::vst2::queueInputEvents(plugin, nullptr);
     VstEvents empty{};
     empty.numEvents = -3;
-    plugin.queueInputEvents(&empty);
-    EXPECT_EQ(plugin.inputEventCount, 0);
+    mpc::vst2::queueInputEvents(plugin, &empty);
+    EXPECT_EQ(plugin.inputEventCount(), 0);
 }
 
 TEST(MidiIntake, SizeFollowsTheStatusByte) {
@@ -97,35 +99,38 @@ TEST(MidiIntake, SizeFollowsTheStatusByte) {
         testfx::RecordingPlugin plugin;
         VstMidiEvent e = midi(0, c.status, 0x05, 0x40);
         EventBlock block({asEvent(e)});
-        plugin.queueInputEvents(block.get());
-        ASSERT_EQ(plugin.inputEventCount, 1) << c.why;
-        EXPECT_EQ(plugin.inputEvents[0].size, c.size) << c.why;
+        mpc::vst2::queueInputEvents(plugin, block.get());
+        ASSERT_EQ(plugin.inputEventCount(), 1) << c.why;
+        EXPECT_EQ(plugin.inputEvents()[0].size, c.size) << c.why;
         // Data bytes are kept as received, whatever the size says.
-        EXPECT_EQ(plugin.inputEvents[0].data1, 0x05) << c.why;
-        EXPECT_EQ(plugin.inputEvents[0].data2, 0x40) << c.why;
+        EXPECT_EQ(plugin.inputEvents()[0].data1, 0x05) << c.why;
+        EXPECT_EQ(plugin.inputEvents()[0].data2, 0x40) << c.why;
     }
 }
 
 TEST(MidiIntake, QueueHoldsAtMost1024AcrossCalls) {
     std::vector<VstMidiEvent> events;
-    for (int32_t i = 0; i < 1200; ++i) events.push_back(midi(i, 0x90, static_cast<uint8_t>(i & 0x7F), 1));
+    for (int32_t i = 0; i < 1200; ++i)
+        events.push_back(midi(i, 0x90, static_cast<uint8_t>(i & 0x7F), 1));
     std::vector<VstEvent*> firstHalf, secondHalf;
-    for (int32_t i = 0; i < 600; ++i) firstHalf.push_back(asEvent(events[static_cast<std::size_t>(i)]));
-    for (int32_t i = 600; i < 1200; ++i) secondHalf.push_back(asEvent(events[static_cast<std::size_t>(i)]));
+    for (int32_t i = 0; i < 600; ++i)
+        firstHalf.push_back(asEvent(events[static_cast<std::size_t>(i)]));
+    for (int32_t i = 600; i < 1200; ++i)
+        secondHalf.push_back(asEvent(events[static_cast<std::size_t>(i)]));
     EventBlock first(firstHalf), second(secondHalf);
 
     testfx::RecordingPlugin plugin;
-    plugin.queueInputEvents(first.get());
-    EXPECT_EQ(plugin.inputEventCount, 600);
-    plugin.queueInputEvents(second.get());
-    ASSERT_EQ(plugin.inputEventCount, mpc::kMaxEvents);
+    mpc::vst2::queueInputEvents(plugin, first.get());
+    EXPECT_EQ(plugin.inputEventCount(), 600);
+    mpc::vst2::queueInputEvents(plugin, second.get());
+    ASSERT_EQ(plugin.inputEventCount(), mpc::kMaxEvents);
     // The first 1024 arrived; the last 176 of the second call were dropped.
-    EXPECT_EQ(plugin.inputEvents[1023].frameOffset, 1023);
+    EXPECT_EQ(plugin.inputEvents()[1023].frameOffset, 1023);
 
-    plugin.inputEventCount = 0;  // as the frame leaves it after a block
-    plugin.queueInputEvents(first.get());
-    EXPECT_EQ(plugin.inputEventCount, 600);
-    EXPECT_EQ(plugin.inputEvents[0].frameOffset, 0);
+    mpc::PluginInternals::inputEventCount(plugin) = 0;  // as the frame leaves it after a block
+    mpc::vst2::queueInputEvents(plugin, first.get());
+    EXPECT_EQ(plugin.inputEventCount(), 600);
+    EXPECT_EQ(plugin.inputEvents()[0].frameOffset, 0);
 }
 
 }  // namespace

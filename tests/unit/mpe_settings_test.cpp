@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vst2_binding.h"
 #include "test_plugins.h"
 #include "vendor_requests.h"
 
@@ -48,11 +49,11 @@ protected:
 
     // Puts the four MPE parameters and the lock switch at plain values.
     void setPlain(float on, float zone, float members, float bend, float lock) {
-        plugin.setParameterPlain(plugin.mpeSwitch, on);
-        plugin.setParameterPlain(plugin.mpeZone, zone);
-        plugin.setParameterPlain(plugin.mpeMemberChannels, members);
-        plugin.setParameterPlain(plugin.mpePitchBendRange, bend);
-        plugin.setParameterPlain(plugin.lockSwitchA, lock);
+        plugin.setParameterPlain(plugin.mpeSwitch(), on);
+        plugin.setParameterPlain(plugin.mpeZone(), zone);
+        plugin.setParameterPlain(plugin.mpeMemberChannels(), members);
+        plugin.setParameterPlain(plugin.mpePitchBendRange(), bend);
+        plugin.setParameterPlain(plugin.lockSwitchA(), lock);
         plugin.changes.clear();
     }
 
@@ -75,7 +76,7 @@ TEST_F(MpeExchange, GetDescribesTheZone) {
     for (const Case& c : cases) {
         setPlain(1, c.zone, c.members, 48, 0);
         MpeRecord r = patterned();
-        ASSERT_EQ(plugin.exchangeMpeSettings(kGet, &r), 1) << c.why;
+        ASSERT_EQ(mpc::vst2::exchangeMpeSettings(plugin, kGet, &r), 1) << c.why;
         EXPECT_EQ(r.size, 64) << "the size field belongs to the host";
         EXPECT_EQ(r.answer, 1);
         EXPECT_EQ(r.enabled, 1);
@@ -93,7 +94,7 @@ TEST_F(MpeExchange, GetDescribesTheZone) {
 TEST_F(MpeExchange, GetReportsOffSwitch) {
     setPlain(0, 0, 15, 2, 0);
     MpeRecord r = patterned();
-    ASSERT_EQ(plugin.exchangeMpeSettings(kGet, &r), 1);
+    ASSERT_EQ(mpc::vst2::exchangeMpeSettings(plugin, kGet, &r), 1);
     EXPECT_EQ(r.enabled, 0);
     EXPECT_EQ(r.bendRange, 2);
 }
@@ -116,13 +117,13 @@ TEST_F(MpeExchange, SetStoresLimitedValuesAndTellsTheHost) {
         host.calls.clear();
         MpeRecord r = setRequest(c.enabled, c.zone, c.first, c.last, c.bend);
         const MpeRecord before = r;
-        ASSERT_EQ(plugin.exchangeMpeSettings(kSet, &r), 1) << c.why;
+        ASSERT_EQ(mpc::vst2::exchangeMpeSettings(plugin, kSet, &r), 1) << c.why;
         EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0) << "a set leaves the record";
-        EXPECT_EQ(plugin.plainValue(plugin.mpeSwitch), c.wantOn) << c.why;
-        EXPECT_EQ(plugin.plainValue(plugin.mpeZone), c.wantZone) << c.why;
-        EXPECT_EQ(plugin.plainValue(plugin.mpeMemberChannels), c.wantMembers) << c.why;
-        EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange), c.wantBend) << c.why;
-        EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA), c.wantOn) << "lock follows the switch";
+        EXPECT_EQ(plugin.plainValue(plugin.mpeSwitch()), c.wantOn) << c.why;
+        EXPECT_EQ(plugin.plainValue(plugin.mpeZone()), c.wantZone) << c.why;
+        EXPECT_EQ(plugin.plainValue(plugin.mpeMemberChannels()), c.wantMembers) << c.why;
+        EXPECT_EQ(plugin.plainValue(plugin.mpePitchBendRange()), c.wantBend) << c.why;
+        EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA()), c.wantOn) << "lock follows the switch";
         // Every changed parameter is reported once, with its new normalised value.
         for (const vhost::HostCall& call : host.calls) {
             EXPECT_EQ(call.opcode, audioMasterAutomate);
@@ -134,9 +135,9 @@ TEST_F(MpeExchange, SetStoresLimitedValuesAndTellsTheHost) {
 TEST_F(MpeExchange, SetReportsChangesInRoleOrder) {
     setPlain(0, 0, 8, 48, 0);
     MpeRecord r = setRequest(1, 1, 11, 0, 2);
-    ASSERT_EQ(plugin.exchangeMpeSettings(kSet, &r), 1);
-    const int32_t order[] = {plugin.mpeSwitch, plugin.mpeZone, plugin.mpeMemberChannels,
-                             plugin.mpePitchBendRange, plugin.lockSwitchA};
+    ASSERT_EQ(mpc::vst2::exchangeMpeSettings(plugin, kSet, &r), 1);
+    const int32_t order[] = {plugin.mpeSwitch(), plugin.mpeZone(), plugin.mpeMemberChannels(),
+                             plugin.mpePitchBendRange(), plugin.lockSwitchA()};
     ASSERT_EQ(host.calls.size(), 5u);
     ASSERT_EQ(plugin.changes.size(), 5u);
     for (std::size_t k = 0; k < 5; ++k) {
@@ -149,7 +150,7 @@ TEST_F(MpeExchange, SetReportsChangesInRoleOrder) {
 TEST_F(MpeExchange, SetOfCurrentValuesChangesNothing) {
     setPlain(1, 1, 6, 24, 1);
     MpeRecord r = setRequest(1, 1, 9, 0, 24);
-    ASSERT_EQ(plugin.exchangeMpeSettings(kSet, &r), 1);
+    ASSERT_EQ(mpc::vst2::exchangeMpeSettings(plugin, kSet, &r), 1);
     EXPECT_TRUE(plugin.changes.empty());
     EXPECT_TRUE(host.calls.empty());
 }
@@ -173,10 +174,10 @@ TEST_F(MpeExchange, RefusalsWriteNothing) {
         r.size = c.size;
         r.enabled = 0;
         const MpeRecord before = r;
-        EXPECT_EQ(plugin.exchangeMpeSettings(c.operation, &r), 0) << c.why;
+        EXPECT_EQ(mpc::vst2::exchangeMpeSettings(plugin, c.operation, &r), 0) << c.why;
         EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0) << c.why;
     }
-    EXPECT_EQ(plugin.exchangeMpeSettings(kGet, nullptr), 0);
+    EXPECT_EQ(mpc::vst2::exchangeMpeSettings(plugin, kGet, nullptr), 0);
     EXPECT_TRUE(plugin.changes.empty());
     EXPECT_TRUE(host.calls.empty());
 }
@@ -187,7 +188,7 @@ TEST(MpeWithoutRoles, EveryRequestIsRefused) {
     for (int32_t operation : {0, kGet, kSet, 99}) {
         MpeRecord r = patterned();
         const MpeRecord before = r;
-        EXPECT_EQ(plugin.exchangeMpeSettings(operation, &r), 0);
+        EXPECT_EQ(mpc::vst2::exchangeMpeSettings(plugin, operation, &r), 0);
         EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
     }
     plugin.writeMpeSettings(mpc::MpeSettings{true, true, 3, 3});
@@ -214,7 +215,7 @@ TEST(AutomateParameter, WritesOnlyRealChangesOfValidIndices) {
     ASSERT_EQ(plugin.changes.size(), 1u);
     EXPECT_EQ(plugin.changes[0].second, 100.0f);
 
-    plugin.effect = nullptr;  // no host record: the cell changes, nobody is told
+    plugin.attachHost(nullptr);  // no host: the cell changes, nobody is told
     plugin.automateParameter(0, 0.0f);
     EXPECT_EQ(plugin.cellValue(0), 0.0f);
     EXPECT_EQ(host.calls.size(), 1u);
@@ -226,7 +227,8 @@ namespace {
 
 TEST(MpeThroughDispatcher, GetAndSetWithTheVendorIndex) {
     vhost::Instance host;
-    probe::ProbePlugin& plugin = probe::openProbe(host, [](probe::ProbePlugin& p) { testfx::addMpeRoles(p); });
+    probe::ProbePlugin& plugin =
+        probe::openProbe(host, [](probe::ProbePlugin& p) { testfx::addMpeRoles(p); });
     const int32_t mpes = mpc::kMpeRequest;
 
     MpeRecord r = patterned();
@@ -237,8 +239,8 @@ TEST(MpeThroughDispatcher, GetAndSetWithTheVendorIndex) {
 
     r = setRequest(1, 1, 13, 0, 12);
     ASSERT_EQ(host.dispatch(effVendorSpecific, mpes, kSet, &r), 1);
-    EXPECT_EQ(plugin.plainValue(plugin.mpeMemberChannels), 2.0f);
-    EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA), 1.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.mpeMemberChannels()), 2.0f);
+    EXPECT_EQ(plugin.plainValue(plugin.lockSwitchA()), 1.0f);
     EXPECT_EQ(host.countCalls(audioMasterAutomate), 5);
     EXPECT_EQ(host.dispatch(effVendorSpecific, mpes, 7, &r), 0);
     EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>("mpcMPESettings")), 1);

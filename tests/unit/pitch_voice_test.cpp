@@ -9,18 +9,15 @@
 #include "float_bits.h"
 #include "pitch_voice.h"
 #include "plain_splice_search.h"
+#include "voice_bank.h"
+#include "voice_on_ring.h"
 
 namespace {
 
-constexpr int32_t kMask = PitchVoice::kBaseRingMask;
+constexpr int32_t kMask = VoiceRing::kBaseSize - 1;
 
-std::unique_ptr<PitchVoice> makeVoice(bool tight, float ratio, int32_t scale = 1) {
-    auto v = std::make_unique<PitchVoice>();
-    v->tight = tight;
-    v->ratio = ratio;
-    v->scale = scale;
-    v->clear();
-    return v;
+std::unique_ptr<VoiceOnRing> makeVoice(bool tight, float ratio, int32_t scale = 1) {
+    return std::make_unique<VoiceOnRing>(tight, ratio, scale);
 }
 
 // Uniform in [-1, 1).
@@ -30,30 +27,30 @@ float noise(std::mt19937& rng) {
 
 // Writes samples[j] at delay `delay - j` behind the write head: the segment a search compares
 // when it looks at candidate delay `delay`.
-void writeSegment(PitchVoice& v, int32_t delay, const std::vector<float>& samples) {
+void writeSegment(VoiceOnRing& v, int32_t delay, const std::vector<float>& samples) {
     for (size_t j = 0; j < samples.size(); ++j) {
-        v.buffer[(v.writeIndex - delay + static_cast<int32_t>(j)) & kMask] = samples[j];
+        v.ring.put(v.ring.writeIndex - delay + static_cast<int32_t>(j), samples[j]);
     }
 }
 
 // A search state: mode, ratio and delay on a silent ring with the write head mid-ring.
-std::unique_ptr<PitchVoice> searchState(bool tight, float ratio, double delay, int32_t scale = 1) {
+std::unique_ptr<VoiceOnRing> searchState(bool tight, float ratio, double delay, int32_t scale = 1) {
     auto v = makeVoice(tight, ratio, scale);
-    v->writeIndex = 5000;
-    v->delay = delay;
+    v->ring.writeIndex = 5000;
+    v->heads.delay = delay;
     return v;
 }
 
 // Fills the segment under the main head, the search's reference, with noise and returns it.
-std::vector<float> noiseReference(PitchVoice& v, int32_t count, std::mt19937& rng) {
+std::vector<float> noiseReference(VoiceOnRing& v, int32_t count, std::mt19937& rng) {
     std::vector<float> ref(count);
     for (float& x : ref) x = noise(rng);
-    writeSegment(v, static_cast<int32_t>(v.delay), ref);
+    writeSegment(v, static_cast<int32_t>(v.heads.delay), ref);
     return ref;
 }
 
-int32_t chosenLag(const PitchVoice& v, double target) {
-    return static_cast<int32_t>(v.spliceDelay - target);
+int32_t chosenLag(const VoiceOnRing& v, double target) {
+    return static_cast<int32_t>(v.heads.spliceDelay - target);
 }
 
 using testfx::bitsOf;
@@ -83,18 +80,18 @@ TEST(PitchVoice, FirstSearchAfterClear) {
     for (const auto& c : kFirstSearches) {
         SCOPED_TRACE(c.why);
         auto v = makeVoice(c.tight, c.ratio);
-        EXPECT_EQ(v->delay, c.tight ? 716.0 : 1002.0);
+        EXPECT_EQ(v->heads.delay, c.tight ? 716.0 : 1002.0);
         for (int32_t k = 1; k < c.searchSample; ++k) v->processSample(0.0f);
-        ASSERT_FALSE(v->splicing);
+        ASSERT_FALSE(v->heads.splicing);
         v->processSample(0.0f);
-        ASSERT_TRUE(v->splicing);
-        EXPECT_EQ(v->delay, c.delayAtSearch);
-        EXPECT_EQ(v->fadeStep, 1.0f / static_cast<float>(c.fadeLength));
-        EXPECT_EQ(v->fadePhase, 0.0f);
-        EXPECT_EQ(v->spliceDelay, c.target);
+        ASSERT_TRUE(v->heads.splicing);
+        EXPECT_EQ(v->heads.delay, c.delayAtSearch);
+        EXPECT_EQ(v->heads.fadeStep, 1.0f / static_cast<float>(c.fadeLength));
+        EXPECT_EQ(v->heads.fadePhase, 0.0f);
+        EXPECT_EQ(v->heads.spliceDelay, c.target);
         // The crossfade ends on the sample whose phase sum reaches 1.
         int32_t samples = 0;
-        while (v->splicing && samples < 1000) {
+        while (v->heads.splicing && samples < 1000) {
             v->processSample(0.0f);
             ++samples;
         }
@@ -109,16 +106,16 @@ TEST(PitchVoice, FirstSearchAfterClearAtEachScale) {
         for (const auto& c : kFirstSearches) {
             SCOPED_TRACE(::testing::Message() << c.why << ", scale " << scale);
             auto v = makeVoice(c.tight, c.ratio, scale);
-            EXPECT_EQ(v->delay, (c.tight ? 716.0 : 1002.0) * scale);
+            EXPECT_EQ(v->heads.delay, (c.tight ? 716.0 : 1002.0) * scale);
             for (int32_t k = 1; k < c.searchSample * scale; ++k) v->processSample(0.0f);
-            ASSERT_FALSE(v->splicing);
+            ASSERT_FALSE(v->heads.splicing);
             v->processSample(0.0f);
-            ASSERT_TRUE(v->splicing);
-            EXPECT_EQ(v->delay, c.delayAtSearch * scale);
-            EXPECT_EQ(v->fadeStep, 1.0f / static_cast<float>(c.fadeLength * scale));
-            EXPECT_EQ(v->spliceDelay, c.target * scale);
+            ASSERT_TRUE(v->heads.splicing);
+            EXPECT_EQ(v->heads.delay, c.delayAtSearch * scale);
+            EXPECT_EQ(v->heads.fadeStep, 1.0f / static_cast<float>(c.fadeLength * scale));
+            EXPECT_EQ(v->heads.spliceDelay, c.target * scale);
             int32_t samples = 0;
-            while (v->splicing && samples < 2000) {
+            while (v->heads.splicing && samples < 2000) {
                 v->processSample(0.0f);
                 ++samples;
             }
@@ -131,7 +128,7 @@ TEST(PitchVoice, FirstSearchAfterClearAtEachScale) {
 // the write head wraps at 4 x 8192 at scale 4, and the delay is held within 4 x 8176 there.
 TEST(PitchVoice, ScaledVoiceUsesTheLongerRing) {
     auto v = makeVoice(false, 1.0f, 2);  // ratio 1: the head stays put and never searches
-    v->delay = 12000.0;
+    v->heads.delay = 12000.0;
     for (int32_t i = 0; i < 13000; ++i) {
         const float out = v->processSample(static_cast<float>(i));
         if (i >= 12000) {
@@ -140,35 +137,35 @@ TEST(PitchVoice, ScaledVoiceUsesTheLongerRing) {
     }
 
     auto w = makeVoice(false, 0.2f, 4);
-    w->writeIndex = 4 * PitchVoice::kBaseRingSize - 1;
-    w->delay = 4 * 8176.0 - 0.1;
+    w->ring.writeIndex = 4 * VoiceRing::kBaseSize - 1;
+    w->heads.delay = 4 * 8176.0 - 0.1;
     w->processSample(0.5f);
-    EXPECT_EQ(w->writeIndex, 0);
-    EXPECT_EQ(w->buffer[0], 0.5f);
-    EXPECT_EQ(w->delay, 4 * 8176.0);
+    EXPECT_EQ(w->ring.writeIndex, 0);
+    EXPECT_EQ(w->ring.samples[0], 0.5f);
+    EXPECT_EQ(w->heads.delay, 4 * 8176.0);
 }
 
 TEST(PitchVoice, ClearKeepsRatioModeAndFadeState) {
     auto v = makeVoice(true, 2.0f);
-    v->buffer[17] = 0.5f;
-    v->writeIndex = 300;
-    v->splicing = true;
-    v->spliceDelay = 123.5;
-    v->fadePhase = 0.25f;
-    v->fadeStep = 0.125f;
+    v->ring.put(17, 0.5f);
+    v->ring.writeIndex = 300;
+    v->heads.splicing = true;
+    v->heads.spliceDelay = 123.5;
+    v->heads.fadePhase = 0.25f;
+    v->heads.fadeStep = 0.125f;
     v->clear();
-    EXPECT_EQ(v->buffer[17], 0.0f);
-    EXPECT_EQ(v->writeIndex, 0);
-    EXPECT_FALSE(v->splicing);
-    EXPECT_EQ(v->delay, 716.0);
-    EXPECT_EQ(v->spliceDelay, 123.5);
-    EXPECT_EQ(v->fadePhase, 0.25f);
-    EXPECT_EQ(v->fadeStep, 0.125f);
-    EXPECT_EQ(v->ratio, 2.0f);
-    EXPECT_TRUE(v->tight);
+    EXPECT_EQ(v->ring.samples[17], 0.0f);
+    EXPECT_EQ(v->ring.writeIndex, 0);
+    EXPECT_FALSE(v->heads.splicing);
+    EXPECT_EQ(v->heads.delay, 716.0);
+    EXPECT_EQ(v->heads.spliceDelay, 123.5);
+    EXPECT_EQ(v->heads.fadePhase, 0.25f);
+    EXPECT_EQ(v->heads.fadeStep, 0.125f);
+    EXPECT_EQ(v->voice.ratio(), 2.0f);
+    EXPECT_TRUE(v->voice.tight());
     // The first sample after clear lands at index 1.
     v->processSample(0.75f);
-    EXPECT_EQ(v->buffer[1], 0.75f);
+    EXPECT_EQ(v->ring.samples[1], 0.75f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,11 +189,11 @@ TEST(PitchVoice, CrossfadeLengthFollowsRatio) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto v = searchState(false, c.ratio, c.ratio < 1.0f ? 1644.0 : 360.0);
-        v->fadePhase = 0.5f;
+        v->heads.fadePhase = 0.5f;
         v->findSplice();
-        EXPECT_TRUE(v->splicing);
-        EXPECT_EQ(v->fadePhase, 0.0f);
-        EXPECT_EQ(v->fadeStep, 1.0f / static_cast<float>(c.fadeLength));
+        EXPECT_TRUE(v->heads.splicing);
+        EXPECT_EQ(v->heads.fadePhase, 0.0f);
+        EXPECT_EQ(v->heads.fadeStep, 1.0f / static_cast<float>(c.fadeLength));
     }
 }
 
@@ -215,8 +212,8 @@ TEST(PitchVoice, TargetKeepsTheFractionOfTheDelay) {
     for (const auto& c : cases) {
         auto v = searchState(c.tight, c.ratio, c.delay);
         v->findSplice();
-        EXPECT_EQ(v->spliceDelay, c.spliceDelay) << c.delay;
-        EXPECT_EQ(v->delay, c.delay) << "the search leaves the main head alone";
+        EXPECT_EQ(v->heads.spliceDelay, c.spliceDelay) << c.delay;
+        EXPECT_EQ(v->heads.delay, c.delay) << "the search leaves the main head alone";
     }
 }
 
@@ -237,7 +234,7 @@ constexpr SearchAt kTightFourthDownDetuned{true, 0.7487f, 1072.0, 299, 560.0};
 constexpr SearchAt kSmoothTwoUpShort{false, 4.0f, 100.0, 64, 1124.0};     // 100 - 40, raised to 64
 constexpr SearchAt kSmoothOctaveUpFar{false, 2.0f, 6600.0, 576, 7624.0};  // 2 x 288
 
-std::unique_ptr<PitchVoice> searchState(const SearchAt& at) { return searchState(at.tight, at.ratio, at.delay); }
+std::unique_ptr<VoiceOnRing> searchState(const SearchAt& at) { return searchState(at.tight, at.ratio, at.delay); }
 
 // The window: a candidate that equals the reference on every second sample below `count` must
 // win over one that differs only at offset count - 2, while garbage at odd offsets and at offset
@@ -340,21 +337,21 @@ TEST(PitchVoice, CrossfadeWeightsAndTheCompletingSample) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto v = searchState(false, 0.5f, 1000.0);
-        std::fill(v->buffer, v->buffer + PitchVoice::kBaseRingSize, 1.0f);
+        for (int32_t i = 0; i < VoiceRing::kBaseSize; ++i) v->ring.put(i, 1.0f);
         writeSegment(*v, static_cast<int32_t>(c.spliceDelay) + 10, std::vector<float>(24, 0.0f));
-        v->splicing = true;
-        v->spliceDelay = c.spliceDelay;
-        v->fadePhase = 0.0f;
-        v->fadeStep = 0.25f;
+        v->heads.splicing = true;
+        v->heads.spliceDelay = c.spliceDelay;
+        v->heads.fadePhase = 0.0f;
+        v->heads.fadeStep = 0.25f;
         const float expected[] = {1.0f, 0.84375f, 0.5f, 0.15625f};
         for (int k = 0; k < 3; ++k) EXPECT_EQ(v->processSample(1.0f), expected[k]) << k;
-        EXPECT_TRUE(v->splicing);
-        EXPECT_EQ(v->delay, 1001.5);
-        const double spliceBefore = v->spliceDelay;
+        EXPECT_TRUE(v->heads.splicing);
+        EXPECT_EQ(v->heads.delay, 1001.5);
+        const double spliceBefore = v->heads.spliceDelay;
         EXPECT_EQ(v->processSample(1.0f), expected[3]);
         // The main head jumps to the advanced splice head and advances once more.
-        EXPECT_EQ(v->delay, spliceBefore + 2 * 0.5);
-        EXPECT_EQ(v->splicing, c.searchesAgain);
+        EXPECT_EQ(v->heads.delay, spliceBefore + 2 * 0.5);
+        EXPECT_EQ(v->heads.splicing, c.searchesAgain);
     }
 }
 
@@ -376,15 +373,15 @@ TEST(PitchVoice, DelayStaysInsideTheRingButTheSpliceHeadIsFree) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto v = searchState(false, c.ratio, c.delay);
-        v->splicing = c.splicing;
-        v->spliceDelay = c.spliceDelay;
-        v->fadePhase = 0.0f;
-        v->fadeStep = 0.01f;
+        v->heads.splicing = c.splicing;
+        v->heads.spliceDelay = c.spliceDelay;
+        v->heads.fadePhase = 0.0f;
+        v->heads.fadeStep = 0.01f;
         v->processSample(0.0f);
-        EXPECT_EQ(v->delay, c.delayAfter);
-        EXPECT_TRUE(v->splicing);
+        EXPECT_EQ(v->heads.delay, c.delayAfter);
+        EXPECT_TRUE(v->heads.splicing);
         if (c.splicing) {
-            EXPECT_NEAR(v->spliceDelay, c.spliceDelayAfter, 1e-6);
+            EXPECT_NEAR(v->heads.spliceDelay, c.spliceDelayAfter, 1e-6);
         }
     }
 }
@@ -413,12 +410,12 @@ TEST(PitchVoice, InterpolatedRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto v = searchState(false, 1.0f, c.delay);
-        v->writeIndex = c.writeIndexBefore;
+        v->ring.writeIndex = c.writeIndexBefore;
         const double pos = ((c.writeIndexBefore + 1) & kMask) - c.delay;
         const int32_t base = static_cast<int32_t>(std::floor(pos));
-        for (int32_t i = 0; i < 4; ++i) v->buffer[(base - 1 + i) & kMask] = c.x[i];
+        for (int32_t i = 0; i < 4; ++i) v->ring.put(base - 1 + i, c.x[i]);
         const float y = v->processSample(0.0f);
-        EXPECT_EQ(v->writeIndex, (c.writeIndexBefore + 1) & kMask);
+        EXPECT_EQ(v->ring.writeIndex, (c.writeIndexBefore + 1) & kMask);
         EXPECT_NEAR(y, c.expected, c.tolerance);
         if (c.tolerance == 0.0f) {
             EXPECT_EQ(y, c.expected);
@@ -440,7 +437,7 @@ float musical(int32_t i, int32_t scale = 1) {
 void compareWithThePlainReading(int32_t scale) {
     std::mt19937 rng(2024);
     const float engineRatios[] = {0.25f, 0.5f, 0.75f, 1.5f, 2.0f, 4.0f};
-    const int32_t ringSize = PitchVoice::kBaseRingSize * scale;
+    const int32_t ringSize = VoiceRing::kBaseSize * scale;
     for (int32_t trial = 0; trial < 120; ++trial) {
         const bool tight = (trial & 1) != 0;
         // Engine ratios detuned flat (down) or sharp (up) by up to 50 cents, then any ratio.
@@ -457,20 +454,20 @@ void compareWithThePlainReading(int32_t scale) {
             delay = 4.0 + (rng() % (65376 * scale)) * 0.125;
         }
         auto v = searchState(tight, ratio, delay, scale);
-        v->writeIndex = static_cast<int32_t>(rng() & (ringSize - 1));
+        v->ring.writeIndex = static_cast<int32_t>(rng() & (ringSize - 1));
         const int32_t kind = trial % 3;
         for (int32_t i = 0; i < ringSize; ++i) {
-            const int32_t age = (v->writeIndex - i) & (ringSize - 1);  // samples back from the write head
-            v->buffer[i] = kind == 0   ? noise(rng)
+            const int32_t age = (v->ring.writeIndex - i) & (ringSize - 1);  // samples back from the write head
+            v->ring.put(i, kind == 0   ? noise(rng)
                            : kind == 1 ? musical(ringSize - age, scale)
-                                       : musical(3 * age, scale) * noise(rng);
+                                       : musical(3 * age, scale) * noise(rng));
         }
-        const double plain = plainSpliceDelay<1>(*v);
-        const double laned = plainSpliceDelay<4>(*v);
+        const double plain = plainSpliceDelay<1>(v->voice, v->ring);
+        const double laned = plainSpliceDelay<4>(v->voice, v->ring);
         v->findSplice();
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " ratio " << ratio << " delay " << delay);
-        EXPECT_EQ(bitsOf(v->spliceDelay), bitsOf(laned));
-        EXPECT_EQ(v->spliceDelay, plain);
+        EXPECT_EQ(bitsOf(v->heads.spliceDelay), bitsOf(laned));
+        EXPECT_EQ(v->heads.spliceDelay, plain);
     }
 }
 
@@ -484,28 +481,63 @@ TEST(PitchVoice, ScaledSearchMatchesThePlainReading) {
     }
 }
 
-// The engine runs each voice a chunk at a time. Chunks of any length give the bits of one sample
-// at a time, through searches, crossfades and the ring's wrap, for every kind of ratio, both
-// modes and a scaled ring.
-TEST(PitchVoice, ChunksGiveTheBitsOfSampleBySample) {
-    constexpr size_t kFrames = 20000;
+// The bank runs its four voices in lanes, a chunk at a time, and skips their reads while the ring
+// and the input hold only +0.0. Against the plain path one sample at a time, it gives the same
+// bits through searches, crossfades, the ring's wrap, silence long enough to fill the ring (+0.0;
+// -0.0 takes the full path) and the music resuming, for both modes, engine ratios and the
+// extremes, and a scaled ring.
+TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
     std::mt19937 rng(21);
-    std::vector<float> in(kFrames);
-    for (float& x : in) x = noise(rng);
+    std::vector<float> in;
+    const auto append = [&in](size_t n, auto sample) {
+        for (size_t i = 0; i < n; ++i) in.push_back(sample(static_cast<int32_t>(i)));
+    };
+    append(12000, [&rng](int32_t) { return noise(rng); });
+    append(20000, [](int32_t) { return 0.0f; });
+    append(3000, [](int32_t i) { return musical(i); });
+    append(9000, [](int32_t) { return -0.0f; });
+    append(17000, [](int32_t) { return 0.0f; });
+    append(6000, [&rng](int32_t i) { return musical(i) * noise(rng); });
+    const size_t frames = in.size();
+    constexpr int32_t kVoices = VoiceBank::kVoices;
+
+    const float ratioSets[][kVoices] = {
+        {0.25f, 0.5f, 2.0f, 4.0f},
+        {0.2f, 0.75f, 1.0f, 5.0f},
+        {0.2428f, 0.7286f, 1.5f, 4.1172f},
+    };
     for (const bool tight : {false, true}) {
-        for (const float ratio : {0.25f, 0.75f, 1.0f, 2.0f, 4.0f}) {
+        for (const auto& ratios : ratioSets) {
             for (const int32_t scale : {1, 2}) {
-                SCOPED_TRACE(::testing::Message() << "tight " << tight << " ratio " << ratio << " scale " << scale);
-                auto single = makeVoice(tight, ratio, scale), chunked = makeVoice(tight, ratio, scale);
-                std::vector<float> expected(kFrames), actual(kFrames);
-                for (size_t i = 0; i < kFrames; ++i) expected[i] = single->processSample(in[i]);
-                for (size_t i = 0, n = 1; i < kFrames; i += n, n = n % 190 + 37) {
-                    n = std::min(n, kFrames - i);
-                    chunked->process(in.data() + i, actual.data() + i, static_cast<int32_t>(n));
+                SCOPED_TRACE(::testing::Message() << "tight " << tight << " ratios " << ratios[0] << " scale " << scale);
+                auto bank = std::make_unique<VoiceBank>();
+                auto plain = std::make_unique<VoiceBank>();
+                for (VoiceBank* b : {bank.get(), plain.get()}) {
+                    for (int32_t v = 0; v < kVoices; ++v) {
+                        b->voices[v].setRatio(ratios[v]);
+                        b->voices[v].setTight(tight);
+                    }
+                    b->setScale(scale);
                 }
-                for (size_t i = 0; i < kFrames; ++i) ASSERT_EQ(bitsOf(actual[i]), bitsOf(expected[i])) << i;
-                EXPECT_EQ(bitsOf(chunked->delay), bitsOf(single->delay));
-                EXPECT_EQ(bitsOf(chunked->spliceDelay), bitsOf(single->spliceDelay));
+                std::vector<float> expected(frames * kVoices), actual(frames * kVoices);
+                for (size_t i = 0; i < frames; ++i) {
+                    processVoicesPlain(plain->ring, plain->voices, kVoices, &in[i], &expected[i * kVoices], 1);
+                }
+                auto* out = reinterpret_cast<float (*)[kVoices]>(actual.data());
+                bool skipped = false;
+                for (size_t i = 0, n = 1; i < frames; i += n, n = n % 190 + 37) {
+                    n = std::min(n, frames - i);
+                    skipped = skipped || (i >= 12000 && bank->ring.silent());
+                    bank->process(in.data() + i, out + i, static_cast<int32_t>(n));
+                }
+                EXPECT_TRUE(skipped) << "the silence filled the ring";
+                for (size_t k = 0; k < frames * kVoices; ++k) {
+                    ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k])) << "frame " << k / kVoices << " voice " << k % kVoices;
+                }
+                for (int32_t v = 0; v < kVoices; ++v) {
+                    EXPECT_EQ(bitsOf(bank->voices[v].heads.delay), bitsOf(plain->voices[v].heads.delay));
+                    EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay), bitsOf(plain->voices[v].heads.spliceDelay));
+                }
             }
         }
     }

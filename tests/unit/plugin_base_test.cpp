@@ -1,6 +1,6 @@
 // The plug-in base: instance creation and its effect record, resume, the value store and its
-// write rule, and the diagnostics line. Every effect here is made through mpc::createInstance,
-// the path VSTPluginMain takes, and opened by our host.
+// write rule, and the diagnostics line. Every effect here is made through
+// mpc::vst2::createInstance, the path VSTPluginMain takes, and opened by our host.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "host_binding.h"
+#include "vst2_binding.h"
 #include "log_line.h"
+#include "plugin_internals.h"
 #include "probe_plugin.h"
 #include "vst_host.h"
 
@@ -21,7 +22,7 @@ using probe::ProbePlugin;
 int constructed = 0;
 
 AEffect* countingMain(audioMasterCallback host) {
-    return mpc::createInstance(host, []() -> mpc::Plugin* {
+    return mpc::vst2::createInstance(host, []() -> mpc::Plugin* {
         ++constructed;
         return new ProbePlugin();
     });
@@ -41,16 +42,19 @@ TEST(CreateInstance, HostAnsweringZeroToVersionGetsNullAndNothingIsMade) {
 TEST(CreateInstance, RecordIsTheInstancesHandleAndTheCallbackIsKept) {
     vhost::Instance inst;
     ProbePlugin& fx = probe::openProbe(inst);
-    EXPECT_EQ(fx.effect, inst.effect());
-    EXPECT_NE(fx.audioMaster, nullptr);
+    const auto& binding = dynamic_cast<mpc::vst2::Instance&>(fx.host());
+    EXPECT_EQ(binding.effect(), inst.effect());
+    EXPECT_NE(binding.audioMaster(), nullptr);
+    EXPECT_EQ(&binding.plugin(), &fx);
     EXPECT_EQ(inst.effect()->object, &fx);
 }
 
 TEST(CreateInstance, NullHostGivesAnInstanceThatSkipsHostCalls) {
     vhost::Instance inst;
     ProbePlugin& fx = probe::openProbe(inst, nullptr, false);
-    EXPECT_EQ(fx.audioMaster, nullptr);
-    EXPECT_EQ(fx.callHost(audioMasterGetTime, 0, 0, nullptr, 0.0f), 0);
+    auto& binding = dynamic_cast<mpc::vst2::Instance&>(fx.host());
+    EXPECT_EQ(binding.audioMaster(), nullptr);
+    EXPECT_EQ(binding.callHost(audioMasterGetTime, 0, 0, nullptr, 0.0f), 0);
 }
 
 struct RecordCase {
@@ -62,15 +66,15 @@ struct RecordCase {
 TEST(CreateInstance, RecordReflectsTheFinishedEffect) {
     const RecordCase cases[] = {
         {"no programs still reports one", nullptr, 1, 0, 2, 2, 0x30, 0, 0, 0},
-        {"an instrument adds effFlagsIsSynth", [](ProbePlugin& p) { p.isInstrument = true; }, 1, 0,
+        {"an instrument adds effFlagsIsSynth", [](ProbePlugin& p) { p.setInstrument(true); }, 1, 0,
          2, 2, 0x130, 0, 0, 0},
         {"identity, layout and counts",
          [](ProbePlugin& p) {
-             p.uniqueId = fourCharCode("Test");
-             p.version = 7;
-             p.numInputs = 1;
-             p.numOutputs = 4;
-             p.initialDelay = 64;
+             p.setUniqueId(fourCharCode("Test"));
+             p.setVersion(7);
+             p.setNumInputs(1);
+             p.setNumOutputs(4);
+             p.setInitialDelay(64);
              p.addParameter(probe::floatParam("a", 0, 1, 0));
              p.addParameter(probe::floatParam("b", 0, 1, 0));
              for (const char* name : {"one", "two", "three"}) p.addProgram(name, nullptr, 0);
@@ -109,7 +113,7 @@ public:
 };
 
 AEffect* outOfMemoryMain(audioMasterCallback host) {
-    return mpc::createInstance(host, []() -> mpc::Plugin* { return new RunsOutOfMemory(); });
+    return mpc::vst2::createInstance(host, []() -> mpc::Plugin* { return new RunsOutOfMemory(); });
 }
 
 TEST(CreateInstance, OutOfMemoryDuringConstructionReturnsNullAndUnwinds) {
@@ -133,7 +137,8 @@ TEST(Resume, PreparesOnlyAfterASettingChangedThenAlwaysResets) {
     EXPECT_EQ(fx.slots.size(), 3u) << "switching off does nothing";
     inst.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     inst.dispatch(effMainsChanged, 0, 1);
-    EXPECT_EQ(fx.slots, (std::vector<std::string>{"prepare", "reset", "reset", "prepare", "reset"}));
+    EXPECT_EQ(fx.slots,
+              (std::vector<std::string>{"prepare", "reset", "reset", "prepare", "reset"}));
     ASSERT_EQ(fx.prepares.size(), 2u);
     EXPECT_EQ(fx.prepares[0].sampleRate, 44100.0);
     EXPECT_EQ(fx.prepares[0].maxBlockSize, 128);
@@ -155,9 +160,9 @@ TEST(Resume, DropsEventsQueuedBeforeTheSwitchOn) {
     events.events[0] = reinterpret_cast<VstEvent*>(&noteOn);
     inst.dispatch(effProcessEvents, 0, 0, &events);
     inst.dispatch(effProcessEvents, 0, 0, &events);
-    ASSERT_EQ(fx.inputEventCount, 2);
+    ASSERT_EQ(fx.inputEventCount(), 2);
     inst.dispatch(effMainsChanged, 0, 1);
-    EXPECT_EQ(fx.inputEventCount, 0);
+    EXPECT_EQ(fx.inputEventCount(), 0);
 }
 
 TEST(ValueStore, DefaultsOutsideTheRangeStartAtTheEnds) {
@@ -168,7 +173,7 @@ TEST(ValueStore, DefaultsOutsideTheRangeStartAtTheEnds) {
     });
     EXPECT_EQ(fx.cellValue(0), 1.0f);
     EXPECT_EQ(fx.cellValue(1), 0.0f);
-    EXPECT_EQ(fx.params.size(), fx.paramValues.size());
+    EXPECT_EQ(fx.params().size(), mpc::PluginInternals::cellCount(fx));
 }
 
 struct WriteCase {
@@ -224,7 +229,7 @@ public:
 };
 
 AEffect* customTextMain(audioMasterCallback host) {
-    return mpc::createInstance(host, []() -> mpc::Plugin* { return new CustomText(); });
+    return mpc::vst2::createInstance(host, []() -> mpc::Plugin* { return new CustomText(); });
 }
 
 TEST(ValueStore, DisplayTextPrefersTheEffectsOwnText) {

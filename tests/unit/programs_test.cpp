@@ -129,7 +129,7 @@ TEST_F(Programs, ValuesTravelThroughTheParameterMapping) {
     EXPECT_EQ(fx->plainValue(0), 7.5f) << "the later of two settings wins";
     EXPECT_EQ(fx->plainValue(1), 1.0f) << "1.4 rounds to choice 1";
     EXPECT_EQ(fx->cellValue(2), 1.0f) << "20000 ends at the top of 150..12000";
-    EXPECT_EQ(fx->programs[2].values[2], 20000.0f) << "the program itself keeps its value";
+    EXPECT_EQ(fx->programs()[2].values[2], 20000.0f) << "the program itself keeps its value";
 }
 
 TEST_F(Programs, ParametersAddedAfterAProgramKeepTheirValues) {
@@ -161,35 +161,42 @@ TEST_F(Programs, WithoutCallbackSelectionStillLoads) {
 }
 
 // The lock mask is 0 for an effect without MPE; with one, a switch that is on protects the
-// parameters whose lock byte shares its bit.
+// parameters whose lock byte shares its bit: switch A bit 0, switch B bit 1.
 TEST_F(Programs, LockedParametersAreLeftAlone) {
     const auto setup = [](ProbePlugin& p) {
         declareParameters(p);
-        p.lockSwitchA = 3;
-        p.lockMasks = {0x01, 0x02, 0x01};  // shorter than the parameter list
+        p.setLockMasks({0x01, 0x02, 0x01});  // shorter than the parameter list
         const mpc::ParamSetting s[] = {{0, 9.0f}, {1, 2.0f}, {2, 150.0f}, {3, 1.0f}};
         p.addProgram("P", s, 4);
     };
     struct Case {
         const char* why;
         int32_t mpeSwitch;
+        bool switchB;  // parameter 3 is lock switch B rather than A
         bool lockOn;
-        bool level, cut;  // loaded?
+        uint8_t mask;
+        bool level, shape, cut;  // loaded?
         std::size_t automated;
     };
     const Case cases[] = {
-        {"no MPE switch: nothing locked", -1, true, true, true, 3},
-        {"lock switch off: nothing locked (the program turns it on)", 0, false, true, true, 4},
-        {"lock switch on: bit 0 parameters kept", 0, true, false, false, 1},
+        {"no MPE switch: nothing locked", -1, false, true, 0, true, true, true, 3},
+        {"lock switch off: nothing locked (the program turns it on)", 0, false, false, 0, true,
+         true, true, 4},
+        {"lock switch A on: bit 0 parameters kept", 0, false, true, 1, false, true, false, 1},
+        {"lock switch B on: bit 1 parameters kept", 0, true, true, 2, true, false, true, 2},
     };
     for (const Case& c : cases) {
         open(setup);
-        fx->mpeSwitch = c.mpeSwitch;
+        fx->setMpeSwitch(c.mpeSwitch);
+        if (c.switchB)
+            fx->setLockSwitchB(3);
+        else
+            fx->setLockSwitchA(3);
         fx->setParameterPlain(3, c.lockOn ? 1.0f : 0.0f);
-        EXPECT_EQ(fx->programLockMask(), c.mpeSwitch >= 0 && c.lockOn ? 1 : 0) << c.why;
+        EXPECT_EQ(fx->programLockMask(), c.mask) << c.why;
         host.dispatch(effSetProgram, 0, 0);
         EXPECT_EQ(fx->plainValue(0) == 9.0f, c.level) << c.why;
-        EXPECT_EQ(fx->plainValue(1), 2.0f) << c.why << ": bit 1 is not in the mask";
+        EXPECT_EQ(fx->plainValue(1) == 2.0f, c.shape) << c.why;
         EXPECT_EQ(fx->plainValue(2) == 150.0f, c.cut) << c.why;
         EXPECT_EQ(callsOf(audioMasterAutomate).size(), c.automated) << c.why;
     }

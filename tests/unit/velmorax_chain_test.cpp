@@ -349,22 +349,22 @@ TEST(VelmoraxChain, VoiceRatiosWithIntervalsAndDetune) {
         chain.set(V::kUpInterval, row.up);
         chain.block(nullptr, nullptr, 0);  // ratios change per block, even an empty one
         for (int v = 0; v < 4; ++v)
-            EXPECT_NEAR(chain.fx.voices[v].ratio, row.ratios[v], 2e-6f)
+            EXPECT_NEAR(chain.fx.voices.voices[v].ratio(), row.ratios[v], 2e-6f)
                 << row.why << " voice " << v;
     }
 }
 
 TEST(VelmoraxChain, TightReachesEveryVoiceAndMovesNoDelayUntilReset) {
     Chain chain;
-    const double before = chain.fx.voices[1].delay;
+    const double before = chain.fx.voices.voices[1].heads.delay;
     chain.set(V::kMode, 1.0f);
     chain.block(nullptr, nullptr, 0);
-    for (const PitchVoice& voice : chain.fx.voices) {
-        EXPECT_TRUE(voice.tight);
-        EXPECT_EQ(voice.delay, before);
+    for (const PitchVoice& voice : chain.fx.voices.voices) {
+        EXPECT_TRUE(voice.tight());
+        EXPECT_EQ(voice.heads.delay, before);
     }
     chain.fx.reset();
-    for (const PitchVoice& voice : chain.fx.voices) EXPECT_EQ(voice.delay, 716.0);
+    for (const PitchVoice& voice : chain.fx.voices.voices) EXPECT_EQ(voice.heads.delay, 716.0);
 }
 
 // The voices' distances grow in whole factors with the rate, set when the engine is prepared:
@@ -380,9 +380,10 @@ TEST(VelmoraxChain, VoiceScaleFollowsTheSampleRate) {
     auto chain = std::make_unique<Chain>();
     for (const auto& row : rows) {
         chain->fx.prepare(row.rate, 128);
-        for (const PitchVoice& voice : chain->fx.voices) {
-            EXPECT_EQ(voice.scale, row.scale) << row.rate;
-            EXPECT_EQ(voice.delay, 1002.0 * row.scale) << row.rate;
+        EXPECT_EQ(chain->fx.voices.ring.scale(), row.scale) << row.rate;
+        for (const PitchVoice& voice : chain->fx.voices.voices) {
+            EXPECT_EQ(voice.scale(), row.scale) << row.rate;
+            EXPECT_EQ(voice.heads.delay, 1002.0 * row.scale) << row.rate;
         }
     }
 }

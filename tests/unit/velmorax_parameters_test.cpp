@@ -50,7 +50,7 @@ TEST(VelmoraxParameters, TableInDeclarationOrder) {
     ASSERT_EQ(fx.numParams(), 16);
     for (int32_t i = 0; i < 16; ++i) {
         const ParamRow& want = kParams[i];
-        const mpc::Parameter& p = fx.params[static_cast<size_t>(i)];
+        const mpc::Parameter& p = fx.params()[static_cast<size_t>(i)];
         SCOPED_TRACE(want.id);
         EXPECT_EQ(p.id, want.id);
         EXPECT_EQ(p.name, want.name);
@@ -71,19 +71,19 @@ TEST(VelmoraxParameters, TableInDeclarationOrder) {
 
 TEST(VelmoraxParameters, Identity) {
     Velmorax fx;
-    EXPECT_STREQ(fx.name, "Velmorax");
-    EXPECT_STREQ(fx.vendor, "KAVO318");
-    EXPECT_EQ(fx.uniqueId, 0x566C6D78);  // 'V' 'l' 'm' 'x', first character highest
-    EXPECT_EQ(fx.version, 2000);
-    EXPECT_FALSE(fx.isInstrument);
-    EXPECT_EQ(fx.numInputs, 2);
-    EXPECT_EQ(fx.numOutputs, 2);
-    EXPECT_EQ(fx.initialDelay, 0);
-    EXPECT_EQ(fx.tailSize, 4096);
-    EXPECT_EQ(fx.hostSampleRate, 44100.0);
-    EXPECT_EQ(fx.maxBlockSize, 128);
+    EXPECT_STREQ(fx.name(), "Velmorax");
+    EXPECT_STREQ(fx.vendor(), "KAVO318");
+    EXPECT_EQ(fx.uniqueId(), 0x566C6D78);  // 'V' 'l' 'm' 'x', first character highest
+    EXPECT_EQ(fx.version(), 2000);
+    EXPECT_FALSE(fx.isInstrument());
+    EXPECT_EQ(fx.numInputs(), 2);
+    EXPECT_EQ(fx.numOutputs(), 2);
+    EXPECT_EQ(fx.initialDelay(), 0);
+    EXPECT_EQ(fx.tailSize(), 4096);
+    EXPECT_EQ(fx.hostSampleRate(), 44100.0);
+    EXPECT_EQ(fx.maxBlockSize(), 128);
     EXPECT_FALSE(mpc::PluginInternals::prepared(fx));
-    EXPECT_EQ(fx.currentProgram, 0);
+    EXPECT_EQ(fx.currentProgram(), 0);
 }
 
 TEST(VelmoraxParameters, CountCheckWarnsOnlyOnMismatch) {
@@ -133,7 +133,7 @@ TEST(VelmoraxParameters, FactoryProgramsHoldDefaultsAndTheirSettings) {
     ASSERT_EQ(fx.numPrograms(), 17);
     for (size_t n = 0; n < 17; ++n) {
         const ProgramRow& want = kPrograms[n];
-        const mpc::Program& program = fx.programs[n];
+        const mpc::Program& program = fx.programs()[n];
         SCOPED_TRACE(want.name);
         EXPECT_EQ(program.name, want.name);
         std::vector<float> expected;

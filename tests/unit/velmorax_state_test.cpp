@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vst2_binding.h"
+#include "plugin_internals.h"
 #include "test_data.h"
 #include "velmorax.h"
 
@@ -25,7 +27,7 @@ TEST(VelmoraxState, FreshChunkBytes) {
 TEST(VelmoraxState, DescriptorText) {
     Velmorax plugin;
     char* text = nullptr;
-    const intptr_t length = plugin.extendedRequest(1, &text);
+    const intptr_t length = mpc::vst2::extendedRequest(plugin, 1, &text);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text, static_cast<std::size_t>(length)), testdata::velmoraxDescriptor());
 }
@@ -35,7 +37,8 @@ TEST(VelmoraxState, RandomStatesRoundTripBitForBit) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int round = 0; round < 100; ++round) {
         Velmorax source, target;
-        for (int32_t i = 0; i < source.numParams(); ++i) source.setParameterNormalized(i, unit(random));
+        for (int32_t i = 0; i < source.numParams(); ++i)
+            source.setParameterNormalized(i, unit(random));
         const mpc::ChunkView view = source.getChunk();
         ASSERT_EQ(target.setChunk(view.data, view.size), 1);
         for (int32_t i = 0; i < source.numParams(); ++i) {
@@ -49,7 +52,7 @@ TEST(VelmoraxState, FilterRangeChangeFallsBackToThePlainValue) {
     // A chunk written when "filter" had another range: its stored normalised value no longer
     // maps to its plain value, which is loaded instead.
     Velmorax writer;
-    writer.params[5].max = 20000.0f;
+    mpc::PluginInternals::params(writer)[5].max = 20000.0f;
     writer.setParameterPlain(5, 900.0f);
     const mpc::ChunkView view = writer.getChunk();
     Velmorax reader;
@@ -63,7 +66,7 @@ TEST(VelmoraxState, MpeRequestsAreRefused) {
     int32_t record[16] = {64, 7, 7, 7, 7, 7, 7};
     const std::vector<int32_t> before(record, record + 16);
     for (int32_t operation : {0, 1, 2, 3}) {
-        EXPECT_EQ(plugin.exchangeMpeSettings(operation, record), 0);
+        EXPECT_EQ(mpc::vst2::exchangeMpeSettings(plugin, operation, record), 0);
         EXPECT_EQ(std::vector<int32_t>(record, record + 16), before);
     }
 }

@@ -1,6 +1,9 @@
+// The two built editions opened through our own hosts, as editions.h describes.
 #include "editions.h"
 
 #include <cstring>
+
+#include "velmorax_lv2.h"
 
 namespace bench {
 namespace {
@@ -32,11 +35,11 @@ private:
 class Lv2Edition : public Edition {
 public:
     bool open(double sampleRate) {
-        const LV2_Descriptor* descriptor = bundle.find("urn:kavo318:velmorax");
+        const LV2_Descriptor* descriptor = bundle.find(kVelmoraxUri);
         if (descriptor == nullptr || !instance.open(descriptor, sampleRate)) return false;
         const Velmorax table;
         for (int32_t i = 0; i < Velmorax::kNumParams; ++i) {
-            controls[i] = table.params[static_cast<size_t>(i)].defaultValue;
+            controls[i] = table.params()[static_cast<size_t>(i)].defaultValue;
             instance.connect(kFirstControlPort + static_cast<uint32_t>(i), &controls[i]);
         }
         for (int32_t index : kVoiceParams) controls[index] = 100.0f;

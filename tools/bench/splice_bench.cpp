@@ -23,6 +23,7 @@
 #include "engine_setup.h"
 #include "pitch_voice.h"
 #include "plain_splice_search.h"
+#include "voice_on_ring.h"
 
 namespace {
 
@@ -35,18 +36,15 @@ constexpr double kReferenceRate = 48000.0;
 
 // A voice at the moment its search triggers, its ring filled with the test signal at 44.1 kHz
 // times the voice's scale.
-std::unique_ptr<PitchVoice> voiceAtTrigger(float ratio, bool tight, int32_t scale = 1) {
-    auto v = std::make_unique<PitchVoice>();
-    v->tight = tight;
-    v->ratio = ratio;
-    v->scale = scale;
-    v->clear();
-    const int32_t ringSize = PitchVoice::kBaseRingSize * scale;
+std::unique_ptr<VoiceOnRing> voiceAtTrigger(float ratio, bool tight, int32_t scale = 1) {
+    auto v = std::make_unique<VoiceOnRing>(tight, ratio, scale);
+    const int32_t ringSize = v->ring.size();
     bench::TestSignal signal(44100.0 * scale);
-    std::vector<float> right(ringSize);
-    signal.render(v->buffer, right.data(), ringSize);
-    v->writeIndex = 4321 * scale;
-    v->delay = (ratio < 1.0f ? (tight ? 1072.0 : 1644.0) : 360.0) * scale;
+    std::vector<float> left(ringSize), right(ringSize);
+    signal.render(left.data(), right.data(), ringSize);
+    for (int32_t i = 0; i < ringSize; ++i) v->ring.put(i, left[i]);
+    v->ring.writeIndex = 4321 * scale;
+    v->voice.heads.delay = (ratio < 1.0f ? (tight ? 1072.0 : 1644.0) : 360.0) * scale;
     return v;
 }
 
@@ -54,16 +52,16 @@ std::unique_ptr<PitchVoice> voiceAtTrigger(float ratio, bool tight, int32_t scal
 void findSplice(benchmark::State& state, float ratio, bool tight, int32_t scale) {
     auto v = voiceAtTrigger(ratio, tight, scale);
     for (auto _ : state) {
-        v->splicing = false;
-        v->findSplice();
-        benchmark::DoNotOptimize(v->spliceDelay);
+        v->voice.heads.splicing = false;
+        v->voice.findSplice(v->ring);
+        benchmark::DoNotOptimize(v->voice.heads.spliceDelay);
     }
 }
 
 void plainSearch(benchmark::State& state, float ratio, bool tight) {
     auto v = voiceAtTrigger(ratio, tight);
     for (auto _ : state) {
-        double d = plainSpliceDelay<1>(*v);
+        double d = plainSpliceDelay<1>(v->voice, v->ring);
         benchmark::DoNotOptimize(d);
     }
 }

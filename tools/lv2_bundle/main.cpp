@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const mpc::lv2::BundleIdentity identity{kVelmoraxUri, kVelmoraxLv2Class, kVelmoraxLv2Binary,
-                                            "velmorax.ttl", "presets.ttl"};
+                                            kVelmoraxLv2Description, kVelmoraxLv2Presets};
     Velmorax plugin;
     const std::string dir = argv[1];
     const bool ok =

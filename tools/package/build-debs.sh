@@ -14,6 +14,8 @@ out=$1
 trees=$root/build/${TREE_PREFIX-}
 work=${trees}packages-work
 here=$root/tools/package
+bundle=$(sh "$root/tools/lv2_identity.sh" kVelmoraxLv2Bundle)
+binary=$(sh "$root/tools/lv2_identity.sh" kVelmoraxLv2Binary)
 maintainer="KAVO318 <velmorax@kavo318.example>"
 
 render=${trees}x86_64/velmorax_render
@@ -76,13 +78,12 @@ for target in x86_64 arm64 armhf; do
     esac
     tree=${trees}$target
     stage velmorax "$arch"
-    install -d -m 755 "$dir/usr/lib/vst" "$dir/usr/lib/lv2/velmorax.lv2"
+    install -d -m 755 "$dir/usr/lib/vst" "$dir/usr/lib/lv2/$bundle"
     # Stripped as Debian's own helpers strip shared libraries: no symbols beyond the dynamic ones.
     install -m 644 "$tree/velmorax_$target.so" "$dir/usr/lib/vst/"
-    install -m 644 "$tree"/lv2/velmorax.lv2/*.ttl "$tree/lv2/velmorax.lv2/velmorax.so" \
-        "$dir/usr/lib/lv2/velmorax.lv2/"
+    install -m 644 "$tree/lv2/$bundle"/*.ttl "$tree/lv2/$bundle/$binary" "$dir/usr/lib/lv2/$bundle/"
     "$strip" --remove-section=.comment --remove-section=.note --strip-unneeded \
-        "$dir/usr/lib/vst/velmorax_$target.so" "$dir/usr/lib/lv2/velmorax.lv2/velmorax.so"
+        "$dir/usr/lib/vst/velmorax_$target.so" "$dir/usr/lib/lv2/$bundle/$binary"
     finish velmorax "$arch" "libc6 (>= 2.27)" \
         "octaver audio effect, VST 2.x and LV2 plug-in" \
         "Velmorax layers pitch-shifted copies of its input under and over the dry" \

@@ -21,35 +21,35 @@ struct PartialSums {
 }  // namespace
 
 template <int Lanes>
-double plainSpliceDelay(const PitchVoice& v) {
-    const int32_t k = v.scale;
-    const double ratio = v.ratio;
+double plainSpliceDelay(const PitchVoice& v, const VoiceRing& ring) {
+    const int32_t k = v.scale();
+    const double ratio = v.ratio();
     double length = 288.0 * k / std::max(std::fabs(1.0 - ratio), 0.25);
     length = std::max(std::min(length, 400.0 * k), 48.0 * k);
     const int32_t c = static_cast<int32_t>(length);
-    const int32_t win = static_cast<int32_t>(std::max(v.ratio * static_cast<float>(c), 128.0f * k));
-    const int32_t di = static_cast<int32_t>(v.delay);
+    const int32_t win = static_cast<int32_t>(std::max(v.ratio() * static_cast<float>(c), 128.0f * k));
+    const int32_t di = static_cast<int32_t>(v.heads.delay);
     const int32_t n = std::min(di - 40 * k, win);
     const int32_t count = n > 64 * k ? n : 64 * k;
-    const int32_t r0 = v.writeIndex - di;
-    const int32_t mask = PitchVoice::kBaseRingSize * k - 1;
-    auto at = [&](int32_t i) { return static_cast<double>(v.buffer[i & mask]); };
+    const int32_t r0 = ring.writeIndex - di;
+    const int32_t mask = VoiceRing::kBaseSize * k - 1;
+    auto at = [&](int32_t i) { return static_cast<double>(ring.samples[i & mask]); };
     const int32_t step = 2 * k;
 
     PartialSums<Lanes> refEnergy;
     for (int32_t j = 0; j < count; j += step) refEnergy.add(j / step, at(r0 + j) * at(r0 + j));
     const double eRef = refEnergy.total();
 
-    const int32_t off = (v.tight ? 512 : 1024) * k * (v.ratio < 1.0f ? -1 : 1);
-    const double g = v.delay + off;
+    const int32_t off = (v.tight() ? 512 : 1024) * k * (v.ratio() < 1.0f ? -1 : 1);
+    const double g = v.heads.delay + off;
     const int32_t gi = static_cast<int32_t>(g);
-    const int32_t range = (v.tight ? 280 : 340) * k;
+    const int32_t range = (v.tight() ? 280 : 340) * k;
     float best = -2.0f;
     int32_t bestLag = 0;
     for (int32_t lag = -range; lag <= range; lag += step) {
         const int32_t d = gi + lag;
         if (d < count + 8 * k || d > 7592 * k) continue;
-        const int32_t s0 = v.writeIndex - d;
+        const int32_t s0 = ring.writeIndex - d;
         PartialSums<Lanes> r, e;
         for (int32_t j = 0; j < count; j += step) {
             r.add(j / step, at(r0 + j) * at(s0 + j));
@@ -66,5 +66,5 @@ double plainSpliceDelay(const PitchVoice& v) {
     return g + bestLag;
 }
 
-template double plainSpliceDelay<1>(const PitchVoice& v);
-template double plainSpliceDelay<4>(const PitchVoice& v);
+template double plainSpliceDelay<1>(const PitchVoice& v, const VoiceRing& ring);
+template double plainSpliceDelay<4>(const PitchVoice& v, const VoiceRing& ring);

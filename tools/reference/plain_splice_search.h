@@ -7,9 +7,9 @@
 
 #include "pitch_voice.h"
 
-// The spliceDelay that findSplice would set for this voice's state.
+// The spliceDelay that findSplice would set for this voice's state and ring.
 template <int Lanes>
-double plainSpliceDelay(const PitchVoice& v);
+double plainSpliceDelay(const PitchVoice& v, const VoiceRing& ring);
 
-extern template double plainSpliceDelay<1>(const PitchVoice& v);
-extern template double plainSpliceDelay<4>(const PitchVoice& v);
+extern template double plainSpliceDelay<1>(const PitchVoice& v, const VoiceRing& ring);
+extern template double plainSpliceDelay<4>(const PitchVoice& v, const VoiceRing& ring);

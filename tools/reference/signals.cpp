@@ -5,14 +5,31 @@
 namespace signals {
 namespace {
 
+constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
 }  // namespace
 
+// The phase's fraction folded into [-pi/2, pi/2], then a Taylor polynomial to x^15.
+double sineOfCycles(double cycles) {
+    double u = cycles - std::floor(cycles);
+    if (u > 0.5) u -= 1.0;
+    double x = 2.0 * kPi * u;
+    if (x > 0.5 * kPi) x = kPi - x;
+    if (x < -0.5 * kPi) x = -kPi - x;
+    // 1/1! - x^2/3! + x^4/5! - ... in Horner form; the factorials are exact in double.
+    double factorial[16] = {1.0};
+    for (int k = 1; k < 16; ++k) factorial[k] = factorial[k - 1] * k;
+    const double x2 = x * x;
+    double p = 1.0 / factorial[15];
+    for (int k = 13; k >= 1; k -= 2) p = 1.0 / factorial[k] - x2 * p;
+    return x * p;
+}
+
 Stereo musicSignal(size_t frames, double sampleRate, float peak, uint32_t variant) {
     Stereo out(frames);
     const double base = 110.0 * (1.0 + 0.25 * (variant % 4));
-    uint32_t noise = 0x9E3779B9u ^ variant;
+    Noise noise{0x9E3779B9u ^ variant};
     double phase[3] = {0.0, 0.0, 0.0};
     for (size_t i = 0; i < frames; ++i) {
         // A slow glide keeps the splice search from locking onto one period.
@@ -24,8 +41,7 @@ Stereo musicSignal(size_t frames, double sampleRate, float peak, uint32_t varian
             phase[k] += kTwoPi * partials[k] / sampleRate;
             sum += std::sin(phase[k]) / (k + 1);
         }
-        noise = noise * 1664525u + 1013904223u;
-        const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
+        const double hiss = static_cast<double>(noise.next()) * 0.05;
         const float mono = static_cast<float>((sum / 1.9 + hiss) * peak);
         out.left[i] = mono;
         out.right[i] = static_cast<float>(mono * 0.8 + std::sin(phase[1] * 0.5) * 0.1 * peak);
@@ -46,11 +62,10 @@ void TestSignal::render(float* left, float* right, int32_t frames) {
             phases[k + 1] += twoPi * kChord[k] * (1.0 + 0.5 * (note % 3)) / sampleRate;
             chord += std::sin(phases[k + 1]);
         }
-        noiseState = noiseState * 1664525u + 1013904223u;
-        const double noise = static_cast<double>(noiseState >> 8) / 16777216.0 - 0.5;
+        const double hiss = static_cast<double>(noise.next());
         const double bassLine = 0.5 * std::sin(phases[0]) + 0.15 * std::sin(2.0 * phases[0]);
-        left[i] = static_cast<float>(bassLine + 0.08 * chord + 0.01 * noise);
-        right[i] = static_cast<float>(bassLine + 0.06 * chord - 0.01 * noise);
+        left[i] = static_cast<float>(bassLine + 0.08 * chord + 0.01 * hiss);
+        right[i] = static_cast<float>(bassLine + 0.06 * chord - 0.01 * hiss);
     }
     for (double& p : phases) p = std::fmod(p, twoPi);
 }

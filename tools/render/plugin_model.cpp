@@ -7,7 +7,7 @@
 #include "json_value.h"
 #include "plugin_file.h"
 #include "render_error.h"
-#include "../../framework/vendor_requests.h"
+#include "../../framework/vst2/vendor_requests.h"
 
 namespace render {
 

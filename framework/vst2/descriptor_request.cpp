@@ -2,43 +2,45 @@
 // plain value in one block (selectors 2 and 3).
 #include <cstring>
 
-#include "plugin.h"
 #include "vendor_requests.h"
+#include "vst2_binding.h"
 
 namespace mpc {
+namespace vst2 {
 
-intptr_t Plugin::extendedRequest(int32_t selector, void* ptr) {
+intptr_t extendedRequest(Plugin& plugin, int32_t selector, void* ptr) {
     if (ptr == nullptr) return 0;
     // The host's value blocks carry no promise of alignment: fields are copied byte-wise.
     auto* bytes = static_cast<uint8_t*>(ptr);
     switch (selector) {
         case kSelectorDescriptor: {
-            writeDescriptor();
-            char* text = &descriptorText[0];
+            const std::string& descriptor = plugin.writeDescriptor();
+            const char* text = descriptor.c_str();
             std::memcpy(ptr, &text, sizeof text);
-            return static_cast<int32_t>(descriptorText.size());
+            return static_cast<int32_t>(descriptor.size());
         }
         case kSelectorSetPlain: {
             int32_t count;
             std::memcpy(&count, bytes, sizeof count);
-            if (count != numParams()) return 0;
+            if (count != plugin.numParams()) return 0;
             for (int32_t i = 0; i < count; ++i) {
                 float plain;
                 std::memcpy(&plain, bytes + 4 + 4 * static_cast<std::size_t>(i), sizeof plain);
-                writeCell(i, params[static_cast<std::size_t>(i)].toNormalized(plain));
+                plugin.setParameterPlain(i, plain);
             }
-            resetPending.store(true, std::memory_order_release);
+            plugin.requestReset();
             return count;
         }
         case kSelectorGetPlain:
-            for (int32_t i = 0; i < numParams(); ++i) {
-                const float plain = plainValue(i);
+            for (int32_t i = 0; i < plugin.numParams(); ++i) {
+                const float plain = plugin.plainValue(i);
                 std::memcpy(bytes + 4 * static_cast<std::size_t>(i), &plain, sizeof plain);
             }
-            return numParams();
+            return plugin.numParams();
         default:
             return 0;
     }
 }
 
+}  // namespace vst2
 }  // namespace mpc

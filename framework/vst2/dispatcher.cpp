@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host_binding.h"
 #include "vendor_requests.h"
+#include "vst2_binding.h"
 
 namespace mpc {
+namespace vst2 {
 namespace {
 
 // Text limits per opcode: characters copied before the NUL. The interface passes no buffer size,
@@ -25,16 +26,12 @@ bool validParam(const Plugin& plugin, int32_t index) {
     return index >= 0 && index < plugin.numParams();
 }
 
-const Parameter& param(const Plugin& plugin, int32_t index) {
-    return plugin.params[static_cast<std::size_t>(index)];
-}
-
 intptr_t yesNo(bool answer) { return answer ? 1 : -1; }
 
 intptr_t canDo(const Plugin& plugin, const char* text) {
     if (text == nullptr) return 0;
-    const bool midiIn = plugin.isInstrument || plugin.receivesMidi;
-    const bool mpe = plugin.mpeSwitch >= 0;
+    const bool midiIn = plugin.isInstrument() || plugin.receivesMidi();
+    const bool mpe = plugin.mpeSwitch() >= 0;
     struct Answer {
         const char* text;
         intptr_t answer;
@@ -42,8 +39,8 @@ intptr_t canDo(const Plugin& plugin, const char* text) {
     const Answer answers[] = {
         {"receiveVstEvents", yesNo(midiIn)},
         {"receiveVstMidiEvent", yesNo(midiIn)},
-        {"sendVstEvents", yesNo(plugin.sendsMidi)},
-        {"sendVstMidiEvent", yesNo(plugin.sendsMidi)},
+        {"sendVstEvents", yesNo(plugin.sendsMidi())},
+        {"sendVstMidiEvent", yesNo(plugin.sendsMidi())},
         {"receiveVstTimeInfo", 1},
         {"MPE", mpe ? 1 : 0},
         {"mpcMPESettings", mpe ? 1 : 0},
@@ -57,7 +54,7 @@ intptr_t canDo(const Plugin& plugin, const char* text) {
 
 intptr_t stringToParameter(Plugin& plugin, int32_t index, const char* text) {
     if (!validParam(plugin, index) || text == nullptr) return 0;
-    const Parameter& p = param(plugin, index);
+    const Parameter& p = plugin.param(index);
     float plain = 0.0f;
     if (!p.parseValue(text, plain)) return 0;
     // setParameterPlain's own conversion, with the write rule's answer kept for the host.
@@ -72,7 +69,7 @@ intptr_t programNameIndexed(const Plugin& plugin, int32_t index, char* text) {
 }
 
 intptr_t pinProperties(const Plugin& plugin, bool output, int32_t index, void* ptr) {
-    const int32_t count = output ? plugin.numOutputs : plugin.numInputs;
+    const int32_t count = output ? plugin.numOutputs() : plugin.numInputs();
     if (index < 0 || ptr == nullptr || index >= count) return 0;
     auto* pin = static_cast<VstPinProperties*>(ptr);
     std::memset(pin, 0, sizeof(VstPinProperties));
@@ -91,7 +88,7 @@ intptr_t pinProperties(const Plugin& plugin, bool output, int32_t index, void* p
 
 intptr_t parameterProperties(const Plugin& plugin, int32_t index, void* ptr) {
     if (!validParam(plugin, index) || ptr == nullptr) return 0;
-    const Parameter& p = param(plugin, index);
+    const Parameter& p = plugin.param(index);
     auto* props = static_cast<VstParameterProperties*>(ptr);
     std::memset(props, 0, sizeof(VstParameterProperties));
     copyString(props->label, p.name.c_str(), kPropertiesLabelLimit);
@@ -118,9 +115,9 @@ intptr_t parameterProperties(const Plugin& plugin, int32_t index, void* ptr) {
 intptr_t vendorSpecific(Plugin& plugin, int32_t index, intptr_t value, void* ptr) {
     const auto selector = static_cast<int32_t>(value);
     if (index == kMpeRequest)
-        return static_cast<intptr_t>(plugin.exchangeMpeSettings(selector, ptr));
+        return static_cast<intptr_t>(exchangeMpeSettings(plugin, selector, ptr));
     if (index == kDescriptorRequest)
-        return static_cast<intptr_t>(static_cast<int32_t>(plugin.extendedRequest(selector, ptr)));
+        return static_cast<intptr_t>(static_cast<int32_t>(extendedRequest(plugin, selector, ptr)));
     return 0;
 }
 
@@ -129,20 +126,20 @@ intptr_t dispatch(AEffect* effect, Plugin& plugin, int32_t opcode, int32_t index
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
         case effClose:
-            destroyInstance(effect, &plugin);
+            destroyInstance(effect);
             return 0;
         case effSetProgram:
             plugin.selectProgram(static_cast<int32_t>(value));
             return 0;
         case effGetProgram:
-            return plugin.currentProgram;
+            return plugin.currentProgram();
         case effGetProgramName:
             if (text != nullptr)
                 copyString(text, plugin.currentProgramName().c_str(), kProgramNameLimit);
             return 0;
         case effGetParamLabel:
             if (validParam(plugin, index) && text != nullptr)
-                copyString(text, param(plugin, index).unit.c_str(), kParamTextLimit);
+                copyString(text, plugin.param(index).unit.c_str(), kParamTextLimit);
             return 0;
         case effGetParamDisplay:
             if (validParam(plugin, index)) {
@@ -152,7 +149,7 @@ intptr_t dispatch(AEffect* effect, Plugin& plugin, int32_t opcode, int32_t index
             return 0;
         case effGetParamName:
             if (validParam(plugin, index) && text != nullptr)
-                copyString(text, param(plugin, index).name.c_str(), kParamTextLimit);
+                copyString(text, plugin.param(index).name.c_str(), kParamTextLimit);
             return 0;
         case effSetSampleRate:
             plugin.setHostSampleRate(static_cast<double>(opt));
@@ -172,10 +169,10 @@ intptr_t dispatch(AEffect* effect, Plugin& plugin, int32_t opcode, int32_t index
         case effSetChunk:
             return plugin.setChunk(ptr, value);
         case effProcessEvents:
-            plugin.queueInputEvents(static_cast<const VstEvents*>(ptr));
+            queueInputEvents(plugin, static_cast<const VstEvents*>(ptr));
             return 1;
         case effCanBeAutomated:
-            return validParam(plugin, index) && param(plugin, index).automatable ? 1 : 0;
+            return validParam(plugin, index) && plugin.param(index).automatable ? 1 : 0;
         case effString2Parameter:
             return stringToParameter(plugin, index, text);
         case effGetProgramNameIndexed:
@@ -185,24 +182,24 @@ intptr_t dispatch(AEffect* effect, Plugin& plugin, int32_t opcode, int32_t index
         case effGetOutputProperties:
             return pinProperties(plugin, true, index, ptr);
         case effGetPlugCategory:
-            return plugin.isInstrument ? kPlugCategSynth : kPlugCategEffect;
+            return plugin.isInstrument() ? kPlugCategSynth : kPlugCategEffect;
         case effGetEffectName:
-            if (text != nullptr) copyString(text, plugin.name, kEffectNameLimit);
+            if (text != nullptr) copyString(text, plugin.name(), kEffectNameLimit);
             return 1;
         case effGetVendorString:
-            if (text != nullptr) copyString(text, plugin.vendor, kVendorTextLimit);
+            if (text != nullptr) copyString(text, plugin.vendor(), kVendorTextLimit);
             return 1;
         case effGetProductString:
-            if (text != nullptr) copyString(text, plugin.name, kVendorTextLimit);
+            if (text != nullptr) copyString(text, plugin.name(), kVendorTextLimit);
             return 1;
         case effGetVendorVersion:
-            return plugin.version;
+            return plugin.version();
         case effVendorSpecific:
             return vendorSpecific(plugin, index, value, ptr);
         case effCanDo:
             return canDo(plugin, text);
         case effGetTailSize:
-            return plugin.tailSize;
+            return plugin.tailSize();
         case effGetParameterProperties:
             return parameterProperties(plugin, index, ptr);
         case effGetVstVersion:
@@ -210,9 +207,9 @@ intptr_t dispatch(AEffect* effect, Plugin& plugin, int32_t opcode, int32_t index
         case effSetProcessPrecision:
             return value == kVstProcessPrecision32 ? 1 : 0;  // single precision only
         case effGetNumMidiInputChannels:
-            return plugin.isInstrument || plugin.receivesMidi ? kMidiChannels : 0;
+            return plugin.isInstrument() || plugin.receivesMidi() ? kMidiChannels : 0;
         case effGetNumMidiOutputChannels:
-            return plugin.sendsMidi ? kMidiChannels : 0;
+            return plugin.sendsMidi() ? kMidiChannels : 0;
         default:
             // Includes effOpen, renaming programs, the editor, bypass and every opcode we do not
             // know (negative ones and 80 up).
@@ -261,4 +258,5 @@ float vstGetParameter(AEffect* effect, int32_t index) {
     return plugin->cellValue(index);
 }
 
+}  // namespace vst2
 }  // namespace mpc

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../four_char_code.h"
+
 struct AEffect;
 
 using audioMasterCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
@@ -18,13 +20,6 @@ using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, doub
                                           int32_t sampleFrames);
 using AEffectSetParameterProc = void (*)(AEffect* effect, int32_t index, float value);
 using AEffectGetParameterProc = float (*)(AEffect* effect, int32_t index);
-
-constexpr int32_t fourCharCode(const char (&s)[5]) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
-                                static_cast<uint32_t>(static_cast<unsigned char>(s[3])));
-}
 
 constexpr int32_t kEffectMagic = fourCharCode("VstP");
 

@@ -1,0 +1,267 @@
+// The voices' per-sample work: the ring takes the sample, each voice reads its heads, crossfades,
+// advances and, at its trigger, searches for its next splice.
+#include "voice_bank.h"
+
+#include <algorithm>
+
+#include "voice_lanes.h"
+
+namespace {
+
+using voice_lanes::LanePack;
+using voice_lanes::ScalarPack;
+
+// One group of P::kLanes voices, its heads and motion in registers for a chunk.
+template <class P>
+struct Lanes {
+    typename P::D delay, splice, step, sign, threshold, minDelay, maxDelay;
+    typename P::F phase, phaseStep;
+    typename P::M crossfading;
+};
+
+// Each lane's voice state as arrays, the way into and out of the lanes.
+template <int L>
+struct HeadArrays {
+    double delay[L], splice[L];
+    float phase[L], phaseStep[L];
+    bool crossfading[L];
+};
+
+template <class P>
+[[gnu::always_inline]] inline Lanes<P> loadLanes(const PitchVoice* voices) {
+    constexpr int L = P::kLanes;
+    HeadArrays<L> h;
+    double step[L], sign[L], threshold[L];
+    for (int l = 0; l < L; ++l) {
+        const PitchVoice::Heads& heads = voices[l].heads;
+        const PitchVoice::Motion m = voices[l].motion();
+        h.delay[l] = heads.delay, h.splice[l] = heads.spliceDelay;
+        h.phase[l] = heads.fadePhase, h.phaseStep[l] = heads.fadeStep, h.crossfading[l] = heads.splicing;
+        step[l] = m.step, sign[l] = m.sign, threshold[l] = m.threshold;
+    }
+    // The bounds are the ring's, the same for every voice on it.
+    const PitchVoice::Motion m = voices[0].motion();
+    return {P::fromD(h.delay), P::fromD(h.splice), P::fromD(step), P::fromD(sign), P::fromD(threshold),
+            P::splatD(m.minDelay), P::splatD(m.maxDelay), P::fromF(h.phase), P::fromF(h.phaseStep),
+            P::fromM(h.crossfading)};
+}
+
+template <class P>
+[[gnu::always_inline]] inline void toArrays(HeadArrays<P::kLanes>& h, const Lanes<P>& s) {
+    P::toArray(h.delay, s.delay), P::toArray(h.splice, s.splice);
+    P::toArray(h.phase, s.phase), P::toArray(h.phaseStep, s.phaseStep);
+    P::toArray(h.crossfading, s.crossfading);
+}
+
+template <class P>
+[[gnu::always_inline]] inline void storeLanes(const Lanes<P>& s, PitchVoice* voices) {
+    HeadArrays<P::kLanes> h;
+    toArrays(h, s);
+    for (int l = 0; l < P::kLanes; ++l) {
+        voices[l].heads = {h.delay[l], h.splice[l], h.phase[l], h.phaseStep[l], h.crossfading[l]};
+    }
+}
+
+// The voices whose lanes triggered search, one at a time; h holds every lane's heads before and
+// the crossfades the searches start after.
+template <int L>
+[[gnu::noinline]] void searchVoices(HeadArrays<L>& h, const bool* triggered, PitchVoice* voices,
+                                    VoiceRing& ring, int32_t w) {
+    ring.writeIndex = w;
+    for (int l = 0; l < L; ++l) {
+        if (!triggered[l]) continue;
+        PitchVoice& voice = voices[l];
+        voice.heads = {h.delay[l], h.splice[l], h.phase[l], h.phaseStep[l], false};
+        voice.findSplice(ring);
+        h.splice[l] = voice.heads.spliceDelay, h.phase[l] = voice.heads.fadePhase;
+        h.phaseStep[l] = voice.heads.fadeStep, h.crossfading[l] = voice.heads.splicing;
+    }
+}
+
+template <class P>
+[[gnu::always_inline]] inline void searchLanes(Lanes<P>& s, typename P::W triggered, PitchVoice* voices,
+                                              VoiceRing& ring, int32_t w) {
+    HeadArrays<P::kLanes> h;
+    bool which[P::kLanes];
+    toArrays(h, s);
+    P::toArray(which, triggered);
+    searchVoices(h, which, voices, ring, w);
+    s.splice = P::fromD(h.splice);
+    s.phase = P::fromF(h.phase);
+    s.phaseStep = P::fromF(h.phaseStep);
+    s.crossfading = P::fromM(h.crossfading);
+}
+
+// One sample of one voice, the plain loop's form of stepLanes: branches where the lanes select,
+// the same operations on every path taken.
+template <bool kSilent>
+[[gnu::always_inline]] inline float stepOne(Lanes<ScalarPack>& s, const float* samples, uint32_t mask,
+                                            int32_t w, PitchVoice* voice, VoiceRing& ring) {
+    const float main = kSilent ? 0.0f : ScalarPack::read(samples, mask, w, s.delay);
+    float out = main;
+    bool following = true;
+    if (s.crossfading) {
+        const float src = kSilent ? 0.0f : ScalarPack::read(samples, mask, w, s.splice);
+        const float before = s.phase;
+        s.phase = before + s.phaseStep;
+        s.splice = s.splice + s.step;
+        const float weight = before * before * (3.0f - 2.0f * before);
+        out = main * (1.0f - weight) + weight * src;
+        if (s.phase < 1.0f) {
+            s.delay = s.delay + s.step;
+            following = false;
+        } else {
+            s.crossfading = false;
+            s.delay = s.splice;
+        }
+    }
+    if (following) {
+        s.delay = s.delay + s.step;
+        if (s.sign * s.delay >= s.threshold) searchLanes(s, true, voice, ring, w);
+    }
+    if (s.delay > s.maxDelay) {
+        s.delay = s.maxDelay;
+    } else if (s.delay < s.minDelay) {
+        s.delay = s.minDelay;
+    }
+    return out;
+}
+
+// One sample of a group: both reads, the crossfade, the advance, the trigger and the bounds, in
+// the order and with the operations of a single voice.
+template <class P, bool kSilent>
+[[gnu::always_inline]] inline typename P::F stepLanes(Lanes<P>& s, const float* samples, uint32_t mask,
+                                                      int32_t w, PitchVoice* voices, VoiceRing& ring) {
+    using F = typename P::F;
+    using M = typename P::M;
+    using W = typename P::W;
+    const F main = kSilent ? P::splat(0.0f) : P::read(samples, mask, w, s.delay);
+    F out = main;
+    M continues = s.crossfading;
+    if (P::any(s.crossfading)) {
+        const F src = kSilent ? P::splat(0.0f) : P::read(samples, mask, w, s.splice);
+        const F one = P::splat(1.0f);
+        const F before = s.phase;
+        const F phaseSum = before + s.phaseStep;
+        const F weight = before * before * (P::splat(3.0f) - P::splat(2.0f) * before);
+        const F mixed = main * (one - weight) + weight * src;
+        out = P::select(s.crossfading, mixed, main);
+        // A crossfade goes on while the phase stays below 1; on its last sample the main head
+        // takes over the splice head, which has already advanced, and then advances once more:
+        // two steps.
+        continues = P::both(s.crossfading, P::less(phaseSum, one));
+        const W completes = P::widen(P::butNot(s.crossfading, continues));
+        s.splice = P::selectD(P::widen(s.crossfading), s.splice + s.step, s.splice);
+        s.phase = P::select(s.crossfading, phaseSum, s.phase);
+        s.delay = P::selectD(completes, s.splice, s.delay);
+        s.crossfading = continues;
+    }
+    s.delay = s.delay + s.step;
+    // The trigger is tested off a crossfade only, before the bounds.
+    const W triggered = P::butNotW(P::atLeast(s.sign * s.delay, s.threshold), P::widen(continues));
+    if (P::any(triggered)) searchLanes(s, triggered, voices, ring, w);
+    s.delay = P::clamp(s.delay, s.minDelay, s.maxDelay);
+    return out;
+}
+
+// One sample of a group of lanes, or of one voice in the plain loop.
+template <class P, bool kSilent>
+[[gnu::always_inline]] inline typename P::F step(Lanes<P>& s, const float* samples, uint32_t mask,
+                                                 int32_t w, PitchVoice* voices, VoiceRing& ring) {
+    if constexpr (P::kLanes == 1) {
+        return stepOne<kSilent>(s, samples, mask, w, voices, ring);
+    } else {
+        return stepLanes<P, kSilent>(s, samples, mask, w, voices, ring);
+    }
+}
+
+// kGroups * P::kLanes voices over frames samples of input (unread when kSilent: the ring is
+// silent and so is the input, so only the write index moves).
+template <class P, bool kSilent, int kGroups>
+void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* out, int32_t frames) {
+    constexpr int L = P::kLanes;
+    constexpr int kCount = kGroups * L;
+    Lanes<P> lanes[kGroups];
+    for (int g = 0; g < kGroups; ++g) lanes[g] = loadLanes<P>(voices + g * L);
+    float* const samples = ring.samples;
+    const uint32_t mask = static_cast<uint32_t>(ring.mask());
+    const int32_t size = ring.size();
+    const int32_t start = ring.writeIndex;
+    int32_t w = start;
+    if constexpr (kSilent && L == 1) {
+        // Nothing is read but the silent ring, so the voices may run one after the other, each
+        // with its state in registers.
+        for (int g = 0; g < kGroups; ++g) {
+            Lanes<P> one = lanes[g];
+            w = start;
+            for (int32_t i = 0; i < frames;) {
+                if (!one.crossfading && one.delay >= one.minDelay && one.delay <= one.maxDelay) {
+                    // Following, inside the bounds: the head drifts toward its trigger, which lies
+                    // inside them, so no bound can hold it before the trigger fires.
+                    while (i < frames) {
+                        w = (w + 1) & static_cast<int32_t>(mask);
+                        out[i++ * kCount + g] = 0.0f;
+                        one.delay = one.delay + one.step;
+                        if (one.sign * one.delay >= one.threshold) {
+                            searchLanes(one, true, voices + g, ring, w);
+                            one.delay = ScalarPack::clamp(one.delay, one.minDelay, one.maxDelay);
+                            break;
+                        }
+                    }
+                } else {
+                    w = (w + 1) & static_cast<int32_t>(mask);
+                    out[i++ * kCount + g] = step<P, kSilent>(one, samples, mask, w, voices + g, ring);
+                }
+            }
+            lanes[g] = one;
+        }
+    } else {
+        for (int32_t i = 0; i < frames; ++i) {
+            w = (w + 1) & static_cast<int32_t>(mask);
+            if constexpr (!kSilent) {
+                samples[w] = input[i];
+                if (w < VoiceRing::kGuard) samples[size + w] = input[i];
+            }
+            for (int g = 0; g < kGroups; ++g) {
+                P::store(out + i * kCount + g * L,
+                         step<P, kSilent>(lanes[g], samples, mask, w, voices + g * L, ring));
+            }
+        }
+    }
+    ring.writeIndex = w;
+    for (int g = 0; g < kGroups; ++g) storeLanes(lanes[g], voices + g * L);
+}
+
+}  // namespace
+
+void VoiceBank::setScale(int32_t scale) {
+    ring.setScale(scale);
+    for (PitchVoice& voice : voices) voice.setScale(ring.scale());
+}
+
+void VoiceBank::clear() {
+    ring.clear();
+    for (PitchVoice& voice : voices) voice.clear();
+}
+
+void VoiceBank::process(const float* input, float (*out)[kVoices], int32_t frames) {
+    static_assert(kVoices % LanePack::kLanes == 0, "whole groups of lanes");
+    constexpr int kGroups = kVoices / LanePack::kLanes;
+    if (ring.silent() && VoiceRing::allPositiveZero(input, frames)) {
+        runVoices<LanePack, true, kGroups>(ring, voices, input, out[0], frames);
+    } else {
+        runVoices<LanePack, false, kGroups>(ring, voices, input, out[0], frames);
+    }
+    ring.noteInput(input, frames);
+}
+
+void processVoicesPlain(VoiceRing& ring, PitchVoice* voices, int32_t count, const float* input,
+                        float* out, int32_t frames) {
+    switch (count) {
+        case 1: return runVoices<ScalarPack, false, 1>(ring, voices, input, out, frames);
+        case 2: return runVoices<ScalarPack, false, 2>(ring, voices, input, out, frames);
+        case 3: return runVoices<ScalarPack, false, 3>(ring, voices, input, out, frames);
+        case 4: return runVoices<ScalarPack, false, 4>(ring, voices, input, out, frames);
+        default: return;
+    }
+}
