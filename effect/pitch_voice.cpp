@@ -40,14 +40,14 @@ constexpr int32_t kMinCount = 64;
 
 // Lags and window offsets advance by this; only every second sample is compared.
 constexpr int32_t kStep = 2;
-constexpr float kLagPenalty = -0.02f;  // score lost at the ends of the range
 
-// The search's scratch, sized from the table above: the longest window (the largest ratio times
-// the longest crossfade) compared on every kStep-th sample, and the most lags a range holds.
+// The longest window (the largest ratio times the longest crossfade) compared on every kStep-th
+// sample, and the most lags a range holds, must fit the search's scratch.
 constexpr int32_t kMaxProducts =
     static_cast<int32_t>(PitchVoice::kMaxRatio * static_cast<float>(kMaxFade)) / kStep;
-static_assert(kMaxProducts % splice::kLanes == 0, "the scratch must keep the lane order");
-constexpr int32_t kMaxLagRuns = 2 * std::max(kSmooth.range, kTight.range) / kStep + 1;
+static_assert(kMaxProducts <= splice::kMaxProducts, "the search's scratch holds the longest window");
+static_assert(2 * std::max(kSmooth.range, kTight.range) / kStep + 1 <= splice::kMaxLags,
+              "the search's scratch holds every lag of a range");
 
 PitchVoice::Distances distancesFor(bool tight, int32_t scale) {
     const Mode& mode = tight ? kTight : kSmooth;
@@ -89,6 +89,7 @@ void PitchVoice::setScale(int32_t scale) {
 }
 
 void PitchVoice::setTight(bool tight) {
+    if (tight == tight_) return;  // set every block: the distances only when the mode changed
     tight_ = tight;
     distances_ = distancesFor(tight_, scale_);
 }
@@ -166,46 +167,17 @@ LagGrid lagGrid(const PitchVoice& v, const SearchWindow& w) {
 // The lag of the grid whose candidate correlates best with the window, less a penalty that grows
 // towards the ends of the range; on a tie the earlier, more negative lag.
 int32_t bestLag(const VoiceRing& ring, const SearchWindow& w, const LagGrid& g) {
-    const int32_t mask = ring.mask();
-    const int32_t runs = (g.last - g.first) / w.stride + 1;
-    // One copy of every stretch the search reads, one element per stride. Candidate run i
-    // starts at cand + i and belongs to lag last - stride * i: consecutive lags are one element
-    // apart.
-    alignas(16) double ref[kMaxProducts];
-    alignas(16) double cand[kMaxLagRuns - 1 + kMaxProducts];
-    splice::gather(ring.samples, mask, w.refStart, w.stride, w.products, ref);
-    splice::gather(ring.samples, mask, ring.writeIndex - (g.targetIndex + g.last), w.stride,
-                   runs - 1 + w.products, cand);
-    splice::LaneSums refSums;
-    splice::accumulate(refSums, ref, ref, w.products);
-    const double refEnergy = splice::combine(refSums.energy);
-
-    // Sums and correlations for a batch of lags first, then their scores: the divisions and
-    // square roots of a batch overlap instead of waiting behind each lag's sums, and the batch's
-    // runs share their energy chains. Scored from the most negative lag up, so that ties keep
-    // the earlier lag.
-    constexpr int32_t kBatch = 96;
-    double cross[kBatch], energy[kBatch];
-    float rho[kBatch];
-    const float penaltyScale = static_cast<float>(g.range);
-    float bestScore = -2.0f;
-    int32_t best = 0;
-    for (int32_t end = runs; end > 0;) {
-        const int32_t begin = std::max(end - kBatch, 0);
-        splice::runSums(ref, cand + begin, w.products, end - begin, cross, energy);
-        splice::normalise(refEnergy, cross, energy, end - begin, rho);
-        for (int32_t i = end - 1; i >= begin; --i) {
-            const int32_t lag = g.last - w.stride * i;
-            const float score =
-                rho[i - begin] + (std::fabs(static_cast<float>(lag)) * kLagPenalty) / penaltyScale;
-            if (score > bestScore) {  // strict: on a tie the earlier, more negative lag stays
-                bestScore = score;
-                best = lag;
-            }
-        }
-        end = begin;
-    }
-    return best;
+    splice::Span span;
+    span.ring = ring.samples;
+    span.ringMask = ring.mask();
+    span.stride = w.stride;
+    span.products = w.products;
+    span.refStart = w.refStart;
+    span.lagZeroStart = ring.writeIndex - g.targetIndex;
+    span.firstLag = g.first;
+    span.lastLag = g.last;
+    span.range = g.range;
+    return splice::bestLag(span);
 }
 
 }  // namespace

@@ -1,46 +1,12 @@
-// The plain kernels: the reference for every instruction set's own, and what processors without
-// double-precision vectors run (32-bit ARM).
-#include <cmath>
-
-#include "run_sums.h"
+// The plain kernels: the reference for every instruction set's own.
+#include "run_sums_plain.h"
 
 namespace splice {
 
 namespace {
 
-// R runs per pass share each load of the reference and of the samples the runs overlap on. Three
-// runs' twelve partial sums and the loaded values fill 32-bit ARM's sixteen registers.
-template <int R>
-void crossPass(const double* ref, const double* cand, int32_t groups, double (*lanes)[kLanes]) {
-    double acc[R][kLanes];
-    for (int g = 0; g < R; ++g)
-        for (int lane = 0; lane < kLanes; ++lane) acc[g][lane] = lanes[g][lane];
-    for (int32_t m = 0; m < groups; ++m, ref += kLanes, cand += kLanes) {
-        for (int lane = 0; lane < kLanes; ++lane)
-            for (int g = 0; g < R; ++g) acc[g][lane] += ref[lane] * cand[g + lane];
-    }
-    for (int g = 0; g < R; ++g)
-        for (int lane = 0; lane < kLanes; ++lane) lanes[g][lane] = acc[g][lane];
-}
-
-// C neighbouring chains (a multiple of four) read C neighbouring samples of each group.
-template <int C>
-void chainPass(const double* cand, int32_t groups, double* chain) {
-    double acc[C];
-    for (int s = 0; s < C; ++s) acc[s] = chain[s];
-    for (int32_t m = 0; m < groups; ++m, cand += kLanes)
-        for (int s = 0; s < C; ++s) acc[s] += cand[s] * cand[s];
-    for (int s = 0; s < C; ++s) chain[s] = acc[s];
-}
-
-void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs, float* rho) {
-    for (int32_t i = 0; i < runs; ++i) {
-        rho[i] = static_cast<float>(cross[i] / std::sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12));
-    }
-}
-
-constexpr Kernels kPlain{"plain", {{3, crossPass<3>}, {2, crossPass<2>}, {1, crossPass<1>}},
-                         {{8, chainPass<8>}, {4, chainPass<4>}}, normalise};
+constexpr Kernels kPlain{"plain", {3, plain::crossPass<3>}, {2, plain::crossPass<2>}, plain::crossPass<1>,
+                         {8, plain::chainPass<8>}, plain::chainPass<4>, plain::normalise};
 
 }  // namespace
 

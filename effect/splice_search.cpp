@@ -1,48 +1,39 @@
+// The splice search's scoring over a ring: the window and the candidates gathered once, their sums
+// in batches of lags through the chosen kernels, then each lag's score.
 #include "splice_search.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "run_sums.h"
+
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 namespace splice {
 
 namespace {
 
-// Runs summed per call of the kernels: the engine's batches of lags fit one, and so do their
-// lanes and chains (three more than the runs) on the stack. Chains are shared within a call.
-constexpr int32_t kPassRuns = 96;
+static_assert(kMaxProducts % kLanes == 0, "the window's scratch holds its padding");
+static_assert(kBatchRuns >= 1, "a batch holds at least one run");
 
-// The runs' partial sums of the groups of four, in the set's passes.
-void crossLanes(const Kernels& kernels, const double* ref, const double* cand, int32_t groups, int32_t runs,
-                double (*lanes)[kLanes]) {
-    int32_t g = 0;
-    for (const CrossPass& pass : kernels.cross) {
-        for (; g + pass.runs <= runs; g += pass.runs) pass.sum(ref, cand + g, groups, lanes + g);
-    }
-}
+// The candidates lie in ring order: run i starts i gathered samples after run 0, and a later start
+// is a shorter delay, so run 0 belongs to the last lag and run i to lag lastLag - stride * i. The
+// most negative lag is the last run.
+struct CandidateRuns {
+    int32_t count;
+    int32_t lastLag;
+    int32_t stride;
+    int32_t lag(int32_t run) const { return lastLag - stride * run; }
+};
 
-// The chains (at least four) of the groups of four, in the set's passes; the last few as the tail
-// of one more pass of four, which repeats chains already summed and drops their results.
-void chainSums(const Kernels& kernels, const double* cand, int32_t groups, int32_t chains, double* chain) {
-    int32_t s = 0;
-    for (const ChainPass& pass : kernels.chains) {
-        for (; s + pass.chains <= chains; s += pass.chains) pass.sum(cand + s, groups, chain + s);
-    }
-    if (s == chains) return;
-    const int32_t back = chains - kLanes;
-    double last[kLanes] = {chain[back], chain[back + 1], chain[back + 2], chain[back + 3]};
-    kernels.chains[1].sum(cand + back, groups, last);
-    for (; s < chains; ++s) chain[s] = last[s - back];
-}
-
-// Adds the products after the last whole group of four, k = first .. n - 1, to lanes 0, 1, 2
-// in order.
-void addTail(double cross[kLanes], double energy[kLanes], const double* ref, const double* cand, int32_t first,
-             int32_t n) {
-    for (int32_t k = first; k < n; ++k) {
-        cross[k - first] += ref[k] * cand[k];
-        energy[k - first] += cand[k] * cand[k];
-    }
+// On a silent window every correlation is +0, so a lag's score is its penalty alone: the lag
+// nearest 0 wins (0 itself lies on the grid, range being a multiple of the stride).
+int32_t lagNearestZero(const Span& span) {
+    if (span.firstLag > 0) return span.firstLag;
+    if (span.lastLag < 0) return span.lastLag;
+    return 0;
 }
 
 }  // namespace
@@ -52,57 +43,61 @@ const Kernels& chosenKernels() {
     return avx2Usable() ? avx2Kernels() : sse2Kernels();
 #elif defined(__aarch64__)
     return neonKernels();
+#elif defined(__arm__)
+    return vfpKernels();
 #else
     return plainKernels();
 #endif
 }
 
-void runSumsWith(const Kernels& kernels, const double* ref, const double* cand, int32_t n, int32_t runs,
-                 double* cross, double* energy) {
-    const int32_t groups = n / kLanes;
-    for (int32_t begin = 0; begin < runs; begin += kPassRuns) {
-        const int32_t count = std::min(kPassRuns, runs - begin);
-        const double* from = cand + begin;
-        double lanes[kPassRuns][kLanes];
-        double chain[kPassRuns + kLanes - 1];
-        std::fill_n(&lanes[0][0], count * kLanes, 0.0);
-        std::fill_n(chain, count + kLanes - 1, 0.0);
-        crossLanes(kernels, ref, from, groups, count, lanes);
-        chainSums(kernels, from, groups, count + kLanes - 1, chain);
-        // Lane L of run g's energy is chain g + L, shared with its neighbours until the tail.
-        if (n % kLanes == 0) {
-            for (int32_t g = 0; g < count; ++g) cross[begin + g] = combine(lanes[g]);
-            for (int32_t g = 0; g < count; ++g) energy[begin + g] = combine(chain + g);
-            continue;
-        }
-        for (int32_t g = 0; g < count; ++g) {
-            double e[kLanes] = {chain[g], chain[g + 1], chain[g + 2], chain[g + 3]};
-            addTail(lanes[g], e, ref, from + g, groups * kLanes, n);
-            cross[begin + g] = combine(lanes[g]);
-            energy[begin + g] = combine(e);
-        }
+void runSums(const Kernels& kernels, const double* ref, const double* cand, int32_t n, int32_t runs,
+             double* cross, double* energy) {
+    const int32_t groups = paddedLength(n) / kLanes;
+    int32_t g = 0;
+    for (; g + kernels.wideCross.runs <= runs; g += kernels.wideCross.runs) {
+        kernels.wideCross.sum(ref, cand + g, groups, cross + g);
     }
+    for (; g + kernels.narrowCross.runs <= runs; g += kernels.narrowCross.runs) {
+        kernels.narrowCross.sum(ref, cand + g, groups, cross + g);
+    }
+    for (; g < runs; ++g) kernels.oneCross(ref, cand + g, groups, cross + g);
+
+    // The energies' chains cover the whole groups; the padding would add squares of samples.
+    const int32_t whole = n / kLanes, tail = n % kLanes;
+    const int32_t chains = runs + kLanes - 1;
+    double chain[kBatchRuns + kLanes - 1];
+    int32_t s = 0;
+    for (; s + kernels.wideChains.chains <= chains; s += kernels.wideChains.chains) {
+        kernels.wideChains.sum(cand + s, whole, chain + s);
+    }
+    for (; s + kLanes <= chains; s += kLanes) kernels.fourChains(cand + s, whole, chain + s);
+    if (s < chains) {
+        // The last few as the tail of one more pass of four, which repeats chains already summed.
+        const int32_t back = chains - kLanes;
+        double last[kLanes];
+        kernels.fourChains(cand + back, whole, last);
+        for (; s < chains; ++s) chain[s] = last[s - back];
+    }
+
+    // Lanes below the tail take one product more, the last of their chain: chain s then ends
+    // with cand[s + 4 whole]^2. Lane L of run g is chain g + L, with or without that product.
+    const double* lane[kLanes] = {chain, chain, chain, chain};
+    double longer[kBatchRuns + kLanes - 1];
+    if (tail > 0) {
+        for (s = 0; s < runs + tail - 1; ++s) {
+            const double x = cand[s + kLanes * whole];
+            longer[s] = chain[s] + x * x;
+        }
+        for (int32_t L = 0; L < tail; ++L) lane[L] = longer;
+    }
+    for (g = 0; g < runs; ++g) energy[g] = (lane[0][g] + lane[2][g + 2]) + (lane[1][g + 1] + lane[3][g + 3]);
 }
 
-void accumulateWith(const Kernels& kernels, LaneSums& sums, const double* ref, const double* cand,
-                    int32_t n) {
-    const int32_t groups = n / kLanes;
-    // A run alone: its four lanes of energy are the chains that start at its first four samples.
-    crossLanes(kernels, ref, cand, groups, 1, &sums.cross);
-    chainSums(kernels, cand, groups, kLanes, sums.energy);
-    addTail(sums.cross, sums.energy, ref, cand, groups * kLanes, n);
-}
-
-void accumulate(LaneSums& sums, const double* ref, const double* cand, int32_t n) {
-    accumulateWith(chosenKernels(), sums, ref, cand, n);
-}
-
-void runSums(const double* ref, const double* cand, int32_t n, int32_t runs, double* cross, double* energy) {
-    runSumsWith(chosenKernels(), ref, cand, n, runs, cross, energy);
-}
-
-void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs, float* rho) {
-    chosenKernels().normalise(refEnergy, cross, energy, runs, rho);
+double energyOf(const Kernels& kernels, const double* ref, int32_t n) {
+    // The window against itself: its cross sum is its energy, in the same order.
+    double energy;
+    kernels.oneCross(ref, ref, paddedLength(n) / kLanes, &energy);
+    return energy;
 }
 
 void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n, double* out) {
@@ -113,11 +108,67 @@ void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, 
         const int32_t untilWrap = (ringMask + 1 - index + stride - 1) / stride;
         const int32_t run = n < untilWrap ? n : untilWrap;
         const float* from = ring + index;
-        for (int32_t k = 0; k < run; ++k) out[k] = static_cast<double>(from[stride * k]);
+        int32_t k = 0;
+#if defined(__aarch64__)
+        // Every second sample, four at a time: a load of eight takes them apart. It reads one sample
+        // past the fourth, so the last of the run is left to the loop below.
+        if (stride == 2) {
+            for (; k + 4 < run; k += 4) {
+                const float32x4_t even = vld2q_f32(from + 2 * k).val[0];
+                vst1q_f64(out + k, vcvt_f64_f32(vget_low_f32(even)));
+                vst1q_f64(out + k + 2, vcvt_high_f64_f32(even));
+            }
+        }
+#endif
+        for (; k < run; ++k) out[k] = static_cast<double>(from[stride * k]);
         out += run;
         n -= run;
         index = (index + stride * run) & ringMask;
     }
+}
+
+int32_t bestLag(const Span& span) {
+    const Kernels& kernels = chosenKernels();
+    const int32_t padded = paddedLength(span.products);
+    alignas(16) double ref[kMaxProducts];
+    gather(span.ring, span.ringMask, span.refStart, span.stride, span.products, ref);
+    std::fill(ref + span.products, ref + padded, 0.0);
+    // A sum of squares is 0 only when every sample is: the outcome is known without the sums.
+    const double refEnergy = energyOf(kernels, ref, span.products);
+    if (refEnergy == 0.0) return lagNearestZero(span);
+
+    const CandidateRuns runs{(span.lastLag - span.firstLag) / span.stride + 1, span.lastLag, span.stride};
+    // One copy of every stretch the candidates read, one element per stride.
+    alignas(16) double cand[kMaxLags - 1 + kMaxProducts];
+    gather(span.ring, span.ringMask, span.lagZeroStart - span.lastLag, span.stride, runs.count - 1 + padded, cand);
+
+    // Sums and correlations for a batch of runs first, then their scores: the divisions and square
+    // roots of a batch overlap instead of waiting behind each lag's sums, and the batch's runs share
+    // their energy chains. Batches from the last run, each scored from its last run: in increasing
+    // lag, so that with a strict comparison a tie keeps the earlier, more negative lag.
+    double cross[kBatchRuns], energy[kBatchRuns];
+    float rho[kBatchRuns];
+    constexpr float kLagPenalty = -0.02f;  // score lost at the ends of the range
+    const float penaltyScale = static_cast<float>(span.range);
+    const float step = static_cast<float>(span.stride);
+    float bestScore = -2.0f;
+    int32_t best = -1;  // the run, none yet
+    for (int32_t end = runs.count; end > 0;) {
+        const int32_t begin = std::max(end - kBatchRuns, 0);
+        runSums(kernels, ref, cand + begin, span.products, end - begin, cross, energy);
+        kernels.normalise(refEnergy, cross, energy, end - begin, rho);
+        // The lag as a float steps exactly: whole numbers far inside float's 24 bits.
+        float lag = static_cast<float>(runs.lag(end - 1));
+        for (int32_t i = end - 1; i >= begin; --i, lag += step) {
+            const float score = rho[i - begin] + (std::fabs(lag) * kLagPenalty) / penaltyScale;
+            if (score > bestScore) {
+                bestScore = score;
+                best = i;
+            }
+        }
+        end = begin;
+    }
+    return best < 0 ? 0 : runs.lag(best);
 }
 
 }  // namespace splice

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -52,6 +54,18 @@ bool choiceIsSecond(float plain) { return std::lround(plain) == 1; }
 // silence the wet path until the next reset; it enters them as silence instead.
 float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
+// Whether every sample is a zero of either sign: the bits but the sign, or'ed, in a loop
+// without branches that the compiler runs several samples at a time.
+bool allZero(const float* x, int32_t n) {
+    uint32_t bits = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t b;
+        std::memcpy(&b, &x[i], sizeof b);
+        bits |= b << 1;
+    }
+    return bits == 0;
+}
+
 }  // namespace
 
 Velmorax::Velmorax() {
@@ -70,19 +84,24 @@ Velmorax::Velmorax() {
     addFactoryPrograms();
 }
 
-void Velmorax::updateVoices() {
+// The four voices' ratios and the mode from the current parameters.
+void Velmorax::voiceSettings(float ratios[kNumVoices], bool& tight) const {
     const float cents = plainValue(kDetune);
     const float down = std::exp2(cents / -1200.0f);
     const float up = std::exp2(cents / 1200.0f);
-    const bool tight = std::lround(plainValue(kMode)) > 0;
-    const float ratios[kNumVoices] = {
-        0.25f * down,
-        (choiceIsSecond(plainValue(kDownInterval)) ? 0.75f : 0.5f) * down,
-        (choiceIsSecond(plainValue(kUpInterval)) ? 1.5f : 2.0f) * up,
-        4.0f * up,
-    };
+    tight = std::lround(plainValue(kMode)) > 0;
+    ratios[0] = limitRatio(0.25f * down);
+    ratios[1] = limitRatio((choiceIsSecond(plainValue(kDownInterval)) ? 0.75f : 0.5f) * down);
+    ratios[2] = limitRatio((choiceIsSecond(plainValue(kUpInterval)) ? 1.5f : 2.0f) * up);
+    ratios[3] = limitRatio(4.0f * up);
+}
+
+void Velmorax::updateVoices() {
+    float ratios[kNumVoices];
+    bool tight = false;
+    voiceSettings(ratios, tight);
     for (int32_t v = 0; v < kNumVoices; ++v) {
-        voices.voices[v].setRatio(limitRatio(ratios[v]));
+        voices.voices[v].setRatio(ratios[v]);
         voices.voices[v].setTight(tight);
     }
 }
@@ -93,21 +112,33 @@ float Velmorax::levelTarget(int32_t index) const {
     return a * std::sqrt(a) * 1.5f;
 }
 
-// Second-order low-pass, quality factor 0.7071, in single precision. The state is kept, so a
-// moving cutoff does not click.
-void Velmorax::designLowPass(float cutoff) {
-    lastCutoff = cutoff;
-    const float limit = 0.45f * sampleRate;
-    const float f = limit < cutoff ? limit : cutoff;
-    const float omega = f * 6.2831855f / sampleRate;
-    const float cs = std::cos(omega);
-    const float alpha = std::sin(omega) / 1.4142f;
-    const float a0 = 1.0f + alpha;
-    b0 = (1.0f - cs) * 0.5f / a0;
-    b1 = (1.0f - cs) / a0;
-    b2 = (1.0f - cs) * 0.5f / a0;
-    a1 = -2.0f * cs / a0;
-    a2 = (1.0f - alpha) / a0;
+const Velmorax::BlockSettings& Velmorax::blockSettings() {
+    // Every cell, not only those read below: a cell is a 32-bit load, far cheaper than telling
+    // which ones matter.
+    bool same = settingsRate == sampleRate;
+    uint32_t cells[kNumParams];
+    for (int32_t k = 0; k < kNumParams; ++k) {
+        const float cell = cellValue(k);
+        std::memcpy(&cells[k], &cell, sizeof cell);
+        same = same && cells[k] == settingsCells[k];
+    }
+    if (same) return settings;
+    std::memcpy(settingsCells, cells, sizeof cells);
+    settingsRate = sampleRate;
+
+    BlockSettings& s = settings;
+    voiceSettings(s.ratios, s.tight);
+    for (int32_t k = 0; k < kNumLevels; ++k) s.targets[k] = levelTarget(levelParameter(k));
+    s.gain = std::pow(10.0f, plainValue(kOut) / 20.0f);
+    s.cutoff = plainValue(kFilter);
+    const float attack = plainValue(kAttack);
+    const float attackMs = attack * 0.01f * attack * 0.01f * 1500.0f + 3.0f;
+    s.gateAttack = onePole(sampleRate, attackMs * 0.001f);
+    s.gateRelease = onePole(sampleRate, 0.03f);
+    s.levelSmoothing = onePole(sampleRate, 0.015f);
+    s.envelopeAttack = onePole(sampleRate, 0.001f);
+    s.envelopeRelease = onePole(sampleRate, 0.12f);
+    return s;
 }
 
 void Velmorax::prepare(double rate, int32_t) {
@@ -125,7 +156,7 @@ void Velmorax::reset() {
     // the instance sounds as a fresh one with the same settings.
     updateVoices();
     voices.clear();
-    z1 = z2 = 0.0f;
+    lowPass.clearState();
     lastCutoff = -1.0f;  // the next block redesigns the filter
     envelope = 0.0f;
     gate = 0.0f;
@@ -134,21 +165,15 @@ void Velmorax::reset() {
 }
 
 void Velmorax::process(mpc::ProcessContext& context) {
-    updateVoices();
-    float targets[kNumLevels];
-    for (int32_t k = 0; k < kNumLevels; ++k) targets[k] = levelTarget(levelParameter(k));
-    const float gain = std::pow(10.0f, plainValue(kOut) / 20.0f);
-
-    const float cutoff = plainValue(kFilter);
-    if (!(std::fabs(cutoff - lastCutoff) < kRedesignHz)) designLowPass(cutoff);
-
-    const float attack = plainValue(kAttack);
-    const float attackMs = attack * 0.01f * attack * 0.01f * 1500.0f + 3.0f;
-    const float gateAttack = onePole(sampleRate, attackMs * 0.001f);
-    const float gateRelease = onePole(sampleRate, 0.03f);
-    const float levelSmoothing = onePole(sampleRate, 0.015f);
-    const float envelopeAttack = onePole(sampleRate, 0.001f);
-    const float envelopeRelease = onePole(sampleRate, 0.12f);
+    const BlockSettings& set = blockSettings();
+    for (int32_t v = 0; v < kNumVoices; ++v) {
+        voices.voices[v].setRatio(set.ratios[v]);
+        voices.voices[v].setTight(set.tight);
+    }
+    if (!(std::fabs(set.cutoff - lastCutoff) < kRedesignHz)) {
+        lastCutoff = set.cutoff;
+        lowPass.design(set.cutoff, sampleRate);
+    }
     if (context.numFrames < 1) return;  // the per-block state above is updated all the same
 
     const float* inLeft = context.inputs[0];
@@ -160,9 +185,11 @@ void Velmorax::process(mpc::ProcessContext& context) {
     const bool writeRight = outRight != nullptr && outRight != outLeft;
 
     // Per-sample steps that only change per block.
-    const float envelopeRise = 1.0f - envelopeAttack, envelopeFall = 1.0f - envelopeRelease;
-    const float levelStep = 1.0f - levelSmoothing;
-    const float gateRise = 1.0f - gateAttack, gateFall = 1.0f - gateRelease;
+    const float envelopeRise = 1.0f - set.envelopeAttack, envelopeFall = 1.0f - set.envelopeRelease;
+    const float levelStep = 1.0f - set.levelSmoothing;
+    const float gateRise = 1.0f - set.gateAttack, gateFall = 1.0f - set.gateRelease;
+    const float* targets = set.targets;
+    const float gain = set.gain;
     // Levels that the smoothing step leaves where they are stay there all block: on most blocks
     // none moves, and the step is skipped.
     bool levelsMove = false;
@@ -171,8 +198,8 @@ void Velmorax::process(mpc::ProcessContext& context) {
     }
     // The chain's state lives in locals for the block, where the compiler can keep it in
     // registers.
-    float env = envelope, gateGain = gate, y1 = z1, y2 = z2;
-    const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+    float env = envelope, gateGain = gate;
+    LowPass filter = lowPass;
     float level[kNumLevels];
     for (int32_t j = 0; j < kNumLevels; ++j) level[j] = levels[j];
 
@@ -185,37 +212,51 @@ void Velmorax::process(mpc::ProcessContext& context) {
         const float* chunkLeft = inLeft + first;
         const float* chunkRight = inRight + first;
         float mono[kChunkFrames];
-        for (int32_t i = 0; i < frames; ++i) mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
+        for (int32_t i = 0; i < frames; ++i) {
+            mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
+        }
         float voiced[kChunkFrames][kNumVoices];
         voices.process(mono, voiced, frames);
+        // Silent voices into a filter without state: the filter's output is +0 throughout and its
+        // state stays +0, so the wet signal is +0 whatever the gate.
+        const bool wetSilent = filter.settled() && allZero(&voiced[0][0], frames * kNumVoices);
+        // On silent input an envelope and a closed gate that one step leaves where they are stay
+        // there: at 0, or where the step's product is too small for a normal float and flushes.
+        const bool gateAsleep = wetSilent && !(env > kGateThreshold) && env + (0.0f - env) * envelopeFall == env &&
+                                gateGain + (0.0f - gateGain) * gateFall == gateGain && allZero(mono, frames);
 
         float unclippedLeft[kChunkFrames], unclippedRight[kChunkFrames];
-        for (int32_t i = 0; i < frames; ++i) {
-            const float inL = chunkLeft[i];
-            const float inR = chunkRight[i];
-            const float m = mono[i];
-
-            const float rectified = std::fabs(m);
-            env = env + (rectified - env) * (rectified > env ? envelopeRise : envelopeFall);
-
-            if (levelsMove) {
-                for (int32_t j = 0; j < kNumLevels; ++j) level[j] += (targets[j] - level[j]) * levelStep;
+        auto chainSamples = [&](auto silent) {
+            constexpr bool kSilent = decltype(silent)::value;
+            for (int32_t i = 0; i < frames; ++i) {
+                if (!kSilent || !gateAsleep) {
+                    const float rectified = std::fabs(mono[i]);
+                    env = env + (rectified - env) * (rectified > env ? envelopeRise : envelopeFall);
+                }
+                if (levelsMove) {
+                    for (int32_t j = 0; j < kNumLevels; ++j) level[j] += (targets[j] - level[j]) * levelStep;
+                }
+                if (!kSilent || !gateAsleep) {
+                    const bool open = env > kGateThreshold;
+                    gateGain += ((open ? 1.0f : 0.0f) - gateGain) * (open ? gateRise : gateFall);
+                }
+                float wet = 0.0f;
+                if (!kSilent) {
+                    float s = 0.0f;
+                    for (int32_t v = 0; v < kNumVoices; ++v) s = s + voiced[i][v] * level[voiceLevel(v)];
+                    const float y = filter.process(s);
+                    wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
+                }
+                const float dry = level[kDryLevel];
+                unclippedLeft[i] = gain * (chunkLeft[i] * dry + wet);
+                unclippedRight[i] = gain * (chunkRight[i] * dry + wet);
             }
-
-            const bool open = env > kGateThreshold;
-            gateGain += ((open ? 1.0f : 0.0f) - gateGain) * (open ? gateRise : gateFall);
-
-            float s = 0.0f;
-            for (int32_t v = 0; v < kNumVoices; ++v) s = s + voiced[i][v] * level[voiceLevel(v)];
-
-            const float y = c0 * s + y1;
-            y1 = y2 + c1 * s - d1 * y;
-            y2 = c2 * s - d2 * y;
-
-            const float wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
-            const float dry = level[kDryLevel];
-            unclippedLeft[i] = gain * (inL * dry + wet);
-            unclippedRight[i] = gain * (inR * dry + wet);
+        };
+        if (wetSilent) {
+            chainSamples(std::true_type{});
+            filter.clearState();
+        } else {
+            chainSamples(std::false_type{});
         }
         // The clipper last, in a loop of its own: its library calls would otherwise push the
         // chain's state out of registers on every sample.
@@ -224,7 +265,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
             if (writeRight) outRight[first + i] = softClip(unclippedRight[i]);
         }
     }
-    envelope = env, gate = gateGain, z1 = y1, z2 = y2;
+    envelope = env, gate = gateGain, lowPass = filter;
     for (int32_t j = 0; j < kNumLevels; ++j) levels[j] = level[j];
 }
 

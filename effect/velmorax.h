@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "../framework/plugin.h"
+#include "low_pass.h"
 #include "soft_clip.h"
 #include "voice_bank.h"
 
@@ -42,8 +43,7 @@ public:
     float sampleRate = 44100.0f;
     VoiceBank voices;  // in the order of their levels
     float levels[kNumLevels] = {};
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    float z1 = 0.0f, z2 = 0.0f;
+    LowPass lowPass;
     float lastCutoff = -1.0f;
     float envelope = 0.0f;
     float gate = 0.0f;
@@ -53,8 +53,24 @@ private:
     void addParameterTable();
     void addFactoryPrograms();
 
+    // What a block computes from the parameters and the rate alone, recomputed only when one of
+    // them changed since the last block.
+    struct BlockSettings {
+        float ratios[kNumVoices];
+        bool tight;
+        float targets[kNumLevels];
+        float gain;
+        float cutoff;
+        float gateAttack, gateRelease, levelSmoothing, envelopeAttack, envelopeRelease;
+    };
+    const BlockSettings& blockSettings();
+
+    void voiceSettings(float ratios[kNumVoices], bool& tight) const;
     float levelTarget(int32_t index) const;
-    void designLowPass(float cutoff);
+
+    BlockSettings settings{};
+    uint32_t settingsCells[kNumParams] = {};  // the cells' bits the settings were computed from
+    float settingsRate = -1.0f;               // the rate they were computed at; -1: none yet
 };
 
 // Warns on the diagnostics line when the table does not hold exactly the sixteen parameters

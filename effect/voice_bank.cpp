@@ -94,9 +94,20 @@ template <class P>
 
 // One sample of one voice, the plain loop's form of stepLanes: branches where the lanes select,
 // the same operations on every path taken.
+// The extremes of the splice heads its searches place, for a caller that must know where they
+// lie (the chunk run ahead, below).
+struct SpliceSpan {
+    double lowest = 0.0, highest = 0.0;
+    void take(double splice) {
+        lowest = std::min(lowest, splice);
+        highest = std::max(highest, splice);
+    }
+};
+
 template <bool kSilent>
 [[gnu::always_inline]] inline float stepOne(Lanes<ScalarPack>& s, const float* samples, uint32_t mask,
-                                            int32_t w, PitchVoice* voice, VoiceRing& ring) {
+                                            int32_t w, PitchVoice* voice, VoiceRing& ring,
+                                            SpliceSpan* placed = nullptr) {
     const float main = kSilent ? 0.0f : ScalarPack::read(samples, mask, w, s.delay);
     float out = main;
     bool following = true;
@@ -117,7 +128,10 @@ template <bool kSilent>
     }
     if (following) {
         s.delay = s.delay + s.step;
-        if (s.sign * s.delay >= s.threshold) searchLanes(s, true, voice, ring, w);
+        if (s.sign * s.delay >= s.threshold) {
+            searchLanes(s, true, voice, ring, w);
+            if (placed != nullptr) placed->take(s.splice);
+        }
     }
     if (s.delay > s.maxDelay) {
         s.delay = s.maxDelay;
@@ -232,6 +246,69 @@ void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* o
     for (int g = 0; g < kGroups; ++g) storeLanes(lanes[g], voices + g * L);
 }
 
+// The chunks the plain loop runs ahead at most (the ring samples they overwrite are kept).
+constexpr int32_t kAheadFrames = 128;
+
+// The plain loop's chunk with one voice's state in registers at a time (sixteen double registers
+// hold one voice, not four): the chunk's input goes into the ring first, then each voice reads its
+// way through all of it. That gives the bits of runVoices as long as no read reaches the ring's
+// oldest frames samples, which the chunk has overwritten, or a sample newer than the one it is
+// for. A read lies at most 2 past its head and a head moves less than 1 + |step| a sample, so it
+// is enough that every head, and every splice head placed during the chunk, starts within
+// [4 + frames * |step|, size - 2 * frames - 4]; the searches read between their window, behind the
+// main head, and the largest candidate delay. The bounds are checked on entry and after each
+// voice's chunk; outside them the chunk is undone (ring, heads) and false returned, for the
+// caller to run it sample by sample. frames <= kAheadFrames.
+template <int kCount>
+bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, float* out, int32_t frames) {
+    float* const samples = ring.samples;
+    const uint32_t mask = static_cast<uint32_t>(ring.mask());
+    const int32_t size = ring.size();
+    const double high = static_cast<double>(size - 2 * frames - 4);
+    double low[kCount];
+    PitchVoice::Heads before[kCount];
+    for (int v = 0; v < kCount; ++v) {
+        const PitchVoice& voice = voices[v];
+        const PitchVoice::Heads& h = voice.heads;
+        low[v] = 4.0 + frames * std::fabs(voice.motion().step);
+        const bool within = h.delay <= high && (!h.splicing || (h.spliceDelay >= low[v] && h.spliceDelay <= high)) &&
+                            voice.distances().maxCandidateDelay <= high;
+        if (!within) return false;  // also for a NaN head
+        before[v] = h;
+    }
+    const int32_t start = ring.writeIndex;
+    float overwritten[kAheadFrames];
+    for (int32_t i = 0, w = start; i < frames; ++i) {
+        w = (w + 1) & static_cast<int32_t>(mask);
+        overwritten[i] = samples[w];
+        samples[w] = input[i];
+        if (w < VoiceRing::kGuard) samples[size + w] = input[i];
+    }
+    int32_t w = start;
+    for (int v = 0; v < kCount; ++v) {
+        Lanes<ScalarPack> one = loadLanes<ScalarPack>(voices + v);
+        SpliceSpan placed{low[v], high};
+        w = start;
+        for (int32_t i = 0; i < frames; ++i) {
+            w = (w + 1) & static_cast<int32_t>(mask);
+            out[i * kCount + v] = stepOne<false>(one, samples, mask, w, voices + v, ring, &placed);
+        }
+        storeLanes(one, voices + v);
+        if (!(placed.lowest >= low[v] && placed.highest <= high)) {
+            for (int32_t i = 0, u = start; i < frames; ++i) {
+                u = (u + 1) & static_cast<int32_t>(mask);
+                samples[u] = overwritten[i];
+                if (u < VoiceRing::kGuard) samples[size + u] = overwritten[i];
+            }
+            for (int k = 0; k < kCount; ++k) voices[k].heads = before[k];
+            ring.writeIndex = start;
+            return false;
+        }
+    }
+    ring.writeIndex = w;
+    return true;
+}
+
 }  // namespace
 
 void VoiceBank::setScale(int32_t scale) {
@@ -249,6 +326,13 @@ void VoiceBank::process(const float* input, float (*out)[kVoices], int32_t frame
     constexpr int kGroups = kVoices / LanePack::kLanes;
     if (ring.silent() && VoiceRing::allPositiveZero(input, frames)) {
         runVoices<LanePack, true, kGroups>(ring, voices, input, out[0], frames);
+    } else if constexpr (LanePack::kLanes == 1) {
+        for (int32_t first = 0; first < frames; first += kAheadFrames) {
+            const int32_t n = std::min(frames - first, kAheadFrames);
+            if (!runVoicesAhead<kVoices>(ring, voices, input + first, out[first], n)) {
+                runVoices<LanePack, false, kGroups>(ring, voices, input + first, out[first], n);
+            }
+        }
     } else {
         runVoices<LanePack, false, kGroups>(ring, voices, input, out[0], frames);
     }

@@ -543,4 +543,51 @@ TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
     }
 }
 
+
+// A splice that lands close behind the newest sample, with the read heads moving fast toward it:
+// the bank's chunk, if it ran ahead of those reads, would read input that is not there yet. The
+// ring repeats the search's window at a short candidate delay, so that the search picks it; every
+// chunk still gives the bits of the plain path.
+TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
+    constexpr int32_t kVoices = VoiceBank::kVoices;
+    for (const int32_t candidateDelay : {330, 420, 520, 900}) {
+        SCOPED_TRACE(::testing::Message() << "candidate delay " << candidateDelay);
+        std::mt19937 rng(static_cast<uint32_t>(candidateDelay));
+        auto bank = std::make_unique<VoiceBank>();
+        auto plain = std::make_unique<VoiceBank>();
+        std::vector<float> ring(VoiceRing::kBaseSize);
+        for (float& x : ring) x = noise(rng);
+        // The window lies just behind the main head, which searches on its first sample.
+        constexpr int32_t kHead = 100, kFirst = 1;
+        for (int32_t k = 0; k < 64; ++k) {
+            const int32_t window = kFirst - (kHead - 4) + k;
+            ring[(window - (candidateDelay - (kHead - 4)) + VoiceRing::kBaseSize) % VoiceRing::kBaseSize] =
+                ring[(window + VoiceRing::kBaseSize) % VoiceRing::kBaseSize];
+        }
+        for (VoiceBank* b : {bank.get(), plain.get()}) {
+            b->setScale(1);
+            for (int32_t i = 0; i < VoiceRing::kBaseSize; ++i) b->ring.put(i, ring[i]);
+            for (int32_t v = 0; v < kVoices; ++v) {
+                b->voices[v].setRatio(v == 0 ? 5.0f : 0.5f);
+                b->voices[v].setTight(true);
+                b->voices[v].heads.delay = kHead;
+            }
+        }
+        std::vector<float> in(128);
+        for (float& x : in) x = noise(rng);
+        std::vector<float> expected(in.size() * kVoices), actual(in.size() * kVoices);
+        for (size_t i = 0; i < in.size(); ++i) {
+            processVoicesPlain(plain->ring, plain->voices, kVoices, &in[i], &expected[i * kVoices], 1);
+        }
+        bank->process(in.data(), reinterpret_cast<float (*)[kVoices]>(actual.data()), 128);
+        for (size_t k = 0; k < actual.size(); ++k) {
+            ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k])) << "frame " << k / kVoices << " voice " << k % kVoices;
+        }
+        EXPECT_EQ(bank->ring.writeIndex, plain->ring.writeIndex);
+        for (int32_t v = 0; v < kVoices; ++v) {
+            EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay), bitsOf(plain->voices[v].heads.spliceDelay));
+        }
+    }
+}
+
 }  // namespace

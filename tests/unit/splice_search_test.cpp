@@ -41,6 +41,9 @@ std::vector<const splice::Kernels*> runnableKernels() {
 #if defined(__aarch64__)
     sets.push_back(&splice::neonKernels());
 #endif
+#if defined(__arm__) && !defined(__aarch64__)
+    sets.push_back(&splice::vfpKernels());
+#endif
 #if defined(__x86_64__)
     sets.push_back(&splice::sse2Kernels());
     if (splice::avx2Usable()) sets.push_back(&splice::avx2Kernels());
@@ -48,45 +51,33 @@ std::vector<const splice::Kernels*> runnableKernels() {
     return sets;
 }
 
-// Every set, every tail length, and enough runs for every pass width, a second call of the kernels
-// and chains left over after the widest passes.
+// Every set, every tail length, and run counts that need every pass width and the chains left
+// over after the widest passes.
 TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
-    constexpr int32_t kRunCounts[] = {101, 7, 21};
+    constexpr int32_t kRunCounts[] = {splice::kBatchRuns, 7, 21};
     for (const splice::Kernels* kernels : runnableKernels()) {
         std::mt19937 rng(5);
         int32_t lengthsWhereOrderShows = 0;
         for (int32_t n = 0; n <= 300; ++n) {
             const int32_t runs = kRunCounts[n % 3];
-            const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n + runs - 1);
-            double cross[101], energy[101];
-            splice::runSumsWith(*kernels, ref.data(), cand.data(), n, runs, cross, energy);
+            const int32_t padded = splice::paddedLength(n);
+            std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, padded + runs - 1);
+            ref.resize(padded, 0.0);
+            double cross[splice::kBatchRuns], energy[splice::kBatchRuns];
+            splice::runSums(*kernels, ref.data(), cand.data(), n, runs, cross, energy);
+            const std::vector<double> window(ref.begin(), ref.begin() + n);
             for (int32_t i = 0; i < runs; ++i) {
                 const std::vector<double> run(cand.begin() + i, cand.begin() + i + n);
-                ASSERT_EQ(bitsOf(cross[i]), bitsOf(laneSum(ref, run, 4))) << kernels->name << " " << n << " run " << i;
-                ASSERT_EQ(bitsOf(energy[i]), bitsOf(laneSum(run, run, 4))) << kernels->name << " " << n << " run " << i;
-                if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(ref, run, 1))) ++lengthsWhereOrderShows;
+                SCOPED_TRACE(::testing::Message() << kernels->name << " " << n << " run " << i);
+                ASSERT_EQ(bitsOf(cross[i]), bitsOf(laneSum(window, run, 4)));
+                ASSERT_EQ(bitsOf(energy[i]), bitsOf(laneSum(run, run, 4)));
+                if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(window, run, 1))) ++lengthsWhereOrderShows;
             }
-            splice::LaneSums single;
-            splice::accumulateWith(*kernels, single, ref.data(), cand.data(), n);
-            ASSERT_EQ(bitsOf(splice::combine(single.cross)), bitsOf(cross[0])) << kernels->name << " " << n;
-            ASSERT_EQ(bitsOf(splice::combine(single.energy)), bitsOf(energy[0])) << kernels->name << " " << n;
+            ASSERT_EQ(bitsOf(splice::energyOf(*kernels, ref.data(), n)), bitsOf(laneSum(window, window, 4)))
+                << kernels->name << " " << n;
         }
         // The data can tell one order of additions from another, so the checks above have teeth.
         EXPECT_GT(lengthsWhereOrderShows, 200) << kernels->name;
-    }
-}
-
-TEST(SpliceSums, RunsOfWholeLaneGroupsContinueOneSum) {
-    std::mt19937 rng(9);
-    for (int32_t n : {300, 513, 1031}) {
-        const std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, n);
-        splice::LaneSums whole, split;
-        splice::accumulate(whole, ref.data(), cand.data(), n);
-        for (int32_t k = 0; k < n; k += 200) {
-            splice::accumulate(split, ref.data() + k, cand.data() + k, std::min(200, n - k));
-        }
-        EXPECT_EQ(bitsOf(splice::combine(split.cross)), bitsOf(splice::combine(whole.cross))) << n;
-        EXPECT_EQ(bitsOf(splice::combine(split.energy)), bitsOf(splice::combine(whole.energy))) << n;
     }
 }
 
@@ -136,6 +127,65 @@ TEST(SpliceSums, GatherTakesEveryStrideSampleAcrossTheWrap) {
             EXPECT_EQ(out[k], ring[(c.start + c.stride * k) & (c.size - 1)]) << c.why << " k " << k;
         }
         EXPECT_EQ(out[c.n], -1.0) << c.why << ": writes nothing beyond n";
+    }
+}
+
+// The scoring read plainly: every sample through the ring mask, each lag's sums in the lane order.
+int32_t plainBestLag(const splice::Span& span) {
+    auto at = [&](int32_t i) { return static_cast<double>(span.ring[i & span.ringMask]); };
+    auto laned = [&](int32_t a, int32_t b) {
+        std::vector<double> x, y;
+        for (int32_t k = 0; k < span.products; ++k) {
+            x.push_back(at(a + span.stride * k));
+            y.push_back(at(b + span.stride * k));
+        }
+        return laneSum(x, y, 4);
+    };
+    const double refEnergy = laned(span.refStart, span.refStart);
+    float best = -2.0f;
+    int32_t bestLag = 0;
+    for (int32_t lag = span.firstLag; lag <= span.lastLag; lag += span.stride) {
+        const int32_t start = span.lagZeroStart - lag;
+        const double energy = 1e-9 + laned(start, start);
+        const float rho = static_cast<float>(laned(span.refStart, start) / std::sqrt(refEnergy * energy + 1e-12));
+        const float score = rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / static_cast<float>(span.range);
+        if (score > best) {
+            best = score;
+            bestLag = lag;
+        }
+    }
+    return bestLag;
+}
+
+// Noise everywhere, or a silent window (zeros of both signs) among noisy candidates, whose outcome
+// the search takes without the sums: lag 0 where it is scored, else the scored lag nearest it.
+TEST(SpliceSearch, BestLagMatchesThePlainScoring) {
+    const struct {
+        int32_t stride, products, range, firstLag, lastLag;
+        const char* why;
+    } cases[] = {
+        {2, 100, 340, -340, 340, "the whole Smooth range"},
+        {2, 150, 280, -252, 280, "Tight, the lowest lags out of bounds"},
+        {2, 161, 340, 40, 340, "only positive lags, an odd count"},
+        {2, 63, 340, -340, -30, "only negative lags"},
+        {2, 160, 340, -2, -2, "a single lag"},
+        {4, 150, 680, -680, 680, "scale 2"},
+        {8, 97, 2720, -1000, 1000, "scale 4"},
+    };
+    std::mt19937 rng(17);
+    for (const auto& c : cases) {
+        const int32_t size = 2048 * c.stride;
+        std::vector<float> ring(size);
+        for (float& x : ring) x = static_cast<float>(spreadSamples(rng, 1)[0]);
+        splice::Span span{ring.data(), size - 1, c.stride, c.products, static_cast<int32_t>(rng() % size),
+                          static_cast<int32_t>(rng() % size), c.firstLag, c.lastLag, c.range};
+        EXPECT_EQ(splice::bestLag(span), plainBestLag(span)) << c.why;
+        for (int32_t k = 0; k < c.products; ++k) {
+            ring[(span.refStart + c.stride * k) & (size - 1)] = k % 3 == 0 ? -0.0f : 0.0f;
+        }
+        const int32_t silent = plainBestLag(span);
+        EXPECT_EQ(splice::bestLag(span), silent) << c.why << ", silent window";
+        EXPECT_EQ(silent, c.firstLag > 0 ? c.firstLag : c.lastLag < 0 ? c.lastLag : 0) << c.why;
     }
 }
 

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "float_bits.h"
 #include "velmorax.h"
 
 namespace {
 
 using V = Velmorax;
+using testfx::bitsOf;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -147,8 +150,20 @@ TEST(VelmoraxChain, GateOpensWithTheAttackTime) {
     }
 }
 
-// The coefficients are redesigned only when the cutoff moved by 0.5 Hz or more; a sentinel
-// shows whether they were.
+struct Coefficients {
+    float b0, b1, b2, a1, a2;
+    explicit Coefficients(const LowPass& f) : b0(f.b0), b1(f.b1), b2(f.b2), a1(f.a1), a2(f.a2) {}
+    bool operator==(const Coefficients& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+
+Coefficients designed(float cutoff, float rate) {
+    LowPass f;
+    f.design(cutoff, rate);
+    return Coefficients(f);
+}
+
+// The coefficients are redesigned only when the cutoff moved by 0.5 Hz or more. Until the first
+// block after prepare the filter is the construction's pass-through, so a redesign shows.
 TEST(VelmoraxChain, LowPassRedesignRule) {
     struct Row {
         float lastMinusCutoff;
@@ -161,36 +176,31 @@ TEST(VelmoraxChain, LowPassRedesignRule) {
         chain.set(V::kFilter, 2000.0f);
         const float cutoff = chain.fx.plainValue(V::kFilter);
         chain.fx.lastCutoff = cutoff + row.lastMinusCutoff;
-        chain.fx.b0 = 123.0f;
         const float in = 0.0f;
         const float* ins[2] = {&in, &in};
         float out[2];
         float* outs[2] = {&out[0], &out[1]};
         chain.block(ins, outs, 1);
-        EXPECT_EQ(chain.fx.b0 != 123.0f, row.redesigned) << row.lastMinusCutoff;
+        const Coefficients now(chain.fx.lowPass);
+        EXPECT_EQ(now == designed(cutoff, 44100.0f), row.redesigned) << row.lastMinusCutoff;
+        EXPECT_EQ(now == Coefficients(LowPass{}), !row.redesigned) << row.lastMinusCutoff;
         EXPECT_EQ(chain.fx.lastCutoff, row.redesigned ? cutoff : cutoff + row.lastMinusCutoff);
     }
 }
 
-struct Coefficients {
-    float b0, b1, b2, a1, a2, last;
-    bool operator==(const Coefficients& o) const {
-        return std::memcmp(this, &o, sizeof o) == 0;
-    }
-};
-
 // An empty block still does the per-block work.
-Coefficients designedFor(double rate, float cutoff) {
+Coefficients designedFor(double rate, float cutoff, float* last = nullptr) {
     Chain chain(rate);
     chain.set(V::kFilter, cutoff);
     chain.block(nullptr, nullptr, 0);
-    const Velmorax& f = chain.fx;
-    return {f.b0, f.b1, f.b2, f.a1, f.a2, f.lastCutoff};
+    if (last != nullptr) *last = chain.fx.lastCutoff;
+    return Coefficients(chain.fx.lowPass);
 }
 
 TEST(VelmoraxChain, LowPassDesign) {
     // At 44100 Hz the 12000 Hz maximum lies below the 0.45 fs limit: the cookbook low-pass.
-    const Coefficients c = designedFor(44100.0, 12000.0f);
+    float last = 0.0f;
+    const Coefficients c = designedFor(44100.0, 12000.0f, &last);
     const double w = 2.0 * M_PI * 12000.0 / 44100.0;
     const double alpha = std::sin(w) / 1.4142;
     const double a0 = 1.0 + alpha;
@@ -199,32 +209,125 @@ TEST(VelmoraxChain, LowPassDesign) {
     EXPECT_EQ(c.b2, c.b0);
     EXPECT_NEAR(c.a1, -2.0 * std::cos(w) / a0, 1e-6);
     EXPECT_NEAR(c.a2, (1.0 - alpha) / a0, 1e-6);
-    EXPECT_EQ(c.last, 12000.0f);
+    EXPECT_EQ(last, 12000.0f);
 
     // At 22050 Hz both 12000 and 11000 Hz lie above 0.45 fs = 9922.5 Hz and share its design;
     // lastCutoff keeps the unlimited value.
-    const Coefficients high = designedFor(22050.0, 12000.0f);
-    Coefficients alsoHigh = designedFor(22050.0, 11000.0f);
-    EXPECT_EQ(high.last, 12000.0f);
-    EXPECT_NEAR(alsoHigh.last, 11000.0f, 0.01f);
-    alsoHigh.last = high.last;
+    float highLast = 0.0f, alsoHighLast = 0.0f;
+    const Coefficients high = designedFor(22050.0, 12000.0f, &highLast);
+    const Coefficients alsoHigh = designedFor(22050.0, 11000.0f, &alsoHighLast);
+    EXPECT_EQ(highLast, 12000.0f);
+    EXPECT_NEAR(alsoHighLast, 11000.0f, 0.01f);
     EXPECT_EQ(high, alsoHigh);
-    Coefficients below = designedFor(22050.0, 9000.0f);
-    below.last = high.last;
-    EXPECT_FALSE(high == below);
+    EXPECT_FALSE(high == designedFor(22050.0, 9000.0f));
+}
+
+// The designed filter's response, driven through process: unity gain at DC and -3 dB at the
+// cutoff (quality factor 0.7071), at the ends of the "filter" range and at two rates.
+TEST(VelmoraxChain, LowPassResponse) {
+    const struct {
+        float cutoff, rate;
+    } rows[] = {{150.0f, 44100.0f}, {1000.0f, 44100.0f}, {12000.0f, 44100.0f}, {12000.0f, 96000.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.cutoff << " Hz at " << row.rate);
+        LowPass dc;
+        dc.design(row.cutoff, row.rate);
+        float y = 0.0f;
+        for (int i = 0; i < 20000; ++i) y = dc.process(1.0f);
+        EXPECT_NEAR(y, 1.0f, 1e-4f);
+
+        // Settled for a second, then the peak of the next tenth of a second.
+        LowPass tone;
+        tone.design(row.cutoff, row.rate);
+        const int32_t settle = static_cast<int32_t>(row.rate), measure = settle / 10;
+        float peak = 0.0f;
+        for (int32_t i = 0; i < settle + measure; ++i) {
+            const float out = tone.process(static_cast<float>(std::sin(2.0 * M_PI * row.cutoff * i / row.rate)));
+            if (i >= settle) peak = std::max(peak, std::fabs(out));
+        }
+        EXPECT_NEAR(20.0 * std::log10(peak), -3.01, 0.05);
+    }
 }
 
 TEST(VelmoraxChain, FirstBlockAfterResetRedesigns) {
     Chain chain;
     chain.block(nullptr, nullptr, 0);
-    const float designed = chain.fx.b0;
-    chain.fx.b0 = 123.0f;
+    const Coefficients first(chain.fx.lowPass);
+    chain.fx.lowPass = LowPass{};
     chain.fx.reset();
     EXPECT_EQ(chain.fx.lastCutoff, -1.0f);
-    EXPECT_EQ(chain.fx.b0, 123.0f) << "reset leaves the coefficients";
+    EXPECT_EQ(Coefficients(chain.fx.lowPass), Coefficients(LowPass{})) << "reset leaves the coefficients";
     chain.block(nullptr, nullptr, 0);
-    EXPECT_EQ(chain.fx.b0, designed);
+    EXPECT_EQ(Coefficients(chain.fx.lowPass), first);
     EXPECT_EQ(chain.fx.lastCutoff, 12000.0f);
+}
+
+// The per-block values are computed again only when a parameter or the rate changed: a new gain
+// takes effect on the next block, and a new rate gives the attack its new length in samples.
+TEST(VelmoraxChain, PerBlockValuesFollowParametersAndRate) {
+    Chain chain;
+    chain.dryOnly();
+    const struct {
+        float out, expected;
+    } gains[] = {{0, 0.6f}, {-6, 0.6f * 0.50118723f}, {-6, 0.6f * 0.50118723f}, {0, 0.6f}};
+    for (const auto& row : gains) {
+        chain.set(V::kOut, row.out);
+        EXPECT_NEAR(chain.one(0.4f), row.expected, 2e-7f) << row.out;
+    }
+
+    // 378 ms at "attack" 50 %: the gate is one time constant up after that long at either rate.
+    chain.set(V::kAttack, 50.0f);
+    for (double rate : {44100.0, 96000.0, 44100.0}) {
+        chain.fx.prepare(rate, 128);
+        const size_t n = static_cast<size_t>(std::lround(0.378 * rate));
+        chain.run(std::vector<float>(n, 0.5f), std::vector<float>(n, 0.5f));
+        EXPECT_NEAR(chain.fx.gate, 1.0 - std::exp(-1.0), 2e-3) << rate;
+    }
+}
+
+// Music, then silence long enough for the wet path to fall silent and the envelope and the gate
+// to settle where a step no longer moves them, then music again, through the frame (denormals
+// flushed, as a host runs it). Blocks of 7 meet the silent stretches at other samples than
+// blocks of 125, and the output and the state where the music resumes are the same.
+TEST(VelmoraxChain, SilentStretchesKeepTheBits) {
+    constexpr double kRate = 22050.0;
+    constexpr size_t kMusic = 11025, kResume = kMusic + 12 * 22050;  // a multiple of 7 and 125
+    std::vector<float> inL = testSignal(kMusic, 196.0f, 5), inR = testSignal(kMusic, 247.0f, 6);
+    inL.resize(kResume, 0.0f);
+    inR.resize(kResume, 0.0f);
+    const std::vector<float> moreL = testSignal(kMusic, 131.0f, 7), moreR = testSignal(kMusic, 175.0f, 8);
+    inL.insert(inL.end(), moreL.begin(), moreL.end());
+    inR.insert(inR.end(), moreR.begin(), moreR.end());
+
+    struct Rendered {
+        std::vector<float> left, right;
+        float envelope = -1.0f, gate = -1.0f, secondBefore = -1.0f;  // where the music resumes
+    };
+    auto render = [&](int32_t block) {
+        auto fx = std::make_unique<Velmorax>();
+        fx->setHostSampleRate(kRate);
+        fx->setMaxBlockSize(128);
+        for (int32_t k : {V::kSub2, V::kSub1, V::kUp1, V::kUp2}) fx->setParameterPlain(k, 100.0f);
+        Rendered r{inL, inR};
+        std::vector<float> left = inL, right = inR;
+        for (size_t at = 0; at < inL.size(); at += static_cast<size_t>(block)) {
+            const int32_t n = static_cast<int32_t>(std::min(inL.size() - at, size_t(block)));
+            float* ins[2] = {left.data() + at, right.data() + at};
+            float* outs[2] = {r.left.data() + at, r.right.data() + at};
+            fx->processBlock(ins, outs, n);
+            const size_t end = at + static_cast<size_t>(n);
+            if (end <= kResume - 22050) r.secondBefore = fx->envelope;
+            if (end == kResume) r.envelope = fx->envelope, r.gate = fx->gate;
+        }
+        return r;
+    };
+    const Rendered large = render(125), small = render(7);
+    EXPECT_EQ(large.envelope, large.secondBefore) << "the envelope has settled";
+    EXPECT_EQ(bitsOf(large.envelope), bitsOf(small.envelope));
+    EXPECT_EQ(bitsOf(large.gate), bitsOf(small.gate));
+    EXPECT_EQ(std::memcmp(large.left.data(), small.left.data(), inL.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(large.right.data(), small.right.data(), inR.size() * sizeof(float)), 0);
+    EXPECT_NE(large.left.back(), 0.0f) << "the music came back";
 }
 
 TEST(VelmoraxChain, VoiceRatiosWithIntervalsAndDetune) {
@@ -390,7 +493,7 @@ TEST(VelmoraxChain, NonFiniteInputDoesNotSilenceThePlugin) {
         }
         EXPECT_EQ(std::memcmp(chain.outL.data(), reference.outL.data(), inL.size() * 4), 0);
         EXPECT_EQ(std::memcmp(chain.outR.data(), reference.outR.data(), inR.size() * 4), 0);
-        EXPECT_FALSE(std::isnan(chain.fx.z1) || std::isnan(chain.fx.envelope));
+        EXPECT_FALSE(std::isnan(chain.fx.lowPass.z1) || std::isnan(chain.fx.envelope));
         EXPECT_NE(chain.outL.back(), 0.0f) << "output recovered";
     }
 }

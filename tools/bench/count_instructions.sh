@@ -1,7 +1,7 @@
 #!/bin/sh
 # Guest instructions per second of audio for the ARM builds, counted under qemu-user.
 #
-#   tools/bench/count_instructions.sh [seconds] [sample rate] [engine|editions]
+#   tools/bench/count_instructions.sh [seconds] [sample rate] [engine|editions|blocks|silence]
 #
 # Builds engine_count in the normal ARM build trees (build/arm64 and build/armhf, through
 # tools/build-tree.sh; TREE_PREFIX as there) and the counting plug-in (tools/bench/qemu) in
@@ -12,6 +12,9 @@
 # With PROFILE=n in the environment it also counts both runs per function (the same plug-in, asked
 # for functions) and prints the n functions that cost the engine most, per second of
 # audio; code in the C library and libm is counted under "?".
+#
+# With "blocks" it counts 128-frame and 16-frame blocks and prints their ratio; with "silence" it
+# counts the signal and silence (zeros after 2 s of the signal and 1 s of zeros) and prints theirs.
 #
 # With "editions" (at 44100 Hz only), binding_count does the same through the built VST 2.x
 # library (processReplacing) and the LV2 bundle's binary (run), and the two costs are compared.
@@ -35,9 +38,9 @@ count() {  # count <qemu> <sysroot> <program> <argument>...
         sed -n 's/^guest instructions: //p'
 }
 
-# by_function <qemu> <sysroot> <program> <process>: "count name" lines of every function
+# by_function <qemu> <sysroot> <program> <process> <block>: "count name" lines of every function
 by_function() {
-    "$1" -L "$2" -plugin "$counter,functions=100000" -d plugin "$3" "$seconds" "$4" "$rate" 2>&1 |
+    "$1" -L "$2" -plugin "$counter,functions=100000" -d plugin "$3" "$seconds" "$4" "$rate" "$5" 2>&1 |
         sed -n '/%/p' | c++filt | awk '{ count = $1; $1 = ""; $2 = ""; sub(/^ +/, ""); print count "\t" $0 }'
 }
 
@@ -67,21 +70,42 @@ for arch in arm64 armhf; do
     fi
     "$root/tools/build-tree.sh" "$arch" engine_count >/dev/null
     program=$dir/tools/bench/engine_count
-    idle=$(count "$qemu" "$sysroot" "$program" "$seconds" 0 "$rate")
-    busy=$(count "$qemu" "$sysroot" "$program" "$seconds" 1 "$rate")
-    # engine_count renders whole blocks (bench::blockFramesAt): seconds * rate / block, rounded down.
-    audio=$(awk -v s="$seconds" -v rate="$rate" 'BEGIN {
+    # The rate's block (bench::blockFramesAt): 128 frames per whole multiple of 48 kHz, at most 512.
+    block=$(awk -v rate="$rate" 'BEGIN {
         factor = int(rate / 48000 + 0.5); if (factor < 1) factor = 1
-        block = 128 * factor; if (block > 512) block = 512
-        printf "%.9f", int(s * rate / block) * block / rate
+        block = 128 * factor; if (block > 512) block = 512; print block
     }')
-    awk -v arch="$arch" -v idle="$idle" -v busy="$busy" -v audio="$audio" -v rate="$rate" 'BEGIN {
-        printf "%s at %d Hz: %.0f - %.0f guest instructions over %.4f s of audio: %.1f M per second\n",
-               arch, rate, busy, idle, audio, (busy - idle) / audio / 1e6
-    }'
+    # engine_run <block> <music|silence>: prints the line and sets cost, the M per second
+    engine_run() {
+        idle=$(count "$qemu" "$sysroot" "$program" "$seconds" 0 "$rate" "$1" "$2")
+        busy=$(count "$qemu" "$sysroot" "$program" "$seconds" 1 "$rate" "$1" "$2")
+        # engine_count renders whole blocks: seconds * rate / block, rounded down.
+        audio=$(awk -v s="$seconds" -v rate="$rate" -v block="$1" 'BEGIN {
+            printf "%.9f", int(s * rate / block) * block / rate
+        }')
+        cost=$(awk -v idle="$idle" -v busy="$busy" -v audio="$audio" 'BEGIN { printf "%.3f", (busy - idle) / audio / 1e6 }')
+        awk -v arch="$arch" -v idle="$idle" -v busy="$busy" -v audio="$audio" -v rate="$rate" \
+            -v block="$1" -v signal="$2" 'BEGIN {
+            printf "%s at %d Hz, %d-frame blocks, %s: %.0f - %.0f guest instructions over %.4f s of audio: %.1f M per second\n",
+                   arch, rate, block, signal, busy, idle, audio, (busy - idle) / audio / 1e6
+        }'
+    }
+    case $workload in
+        blocks)
+            engine_run 128 music; large=$cost
+            engine_run 16 music
+            awk -v arch="$arch" -v a="$cost" -v b="$large" 'BEGIN { printf "%s: 16-frame blocks cost %.3f x 128-frame blocks\n", arch, a / b }'
+            continue ;;
+        silence)
+            engine_run "$block" music; music=$cost
+            engine_run "$block" silence
+            awk -v arch="$arch" -v a="$cost" -v b="$music" 'BEGIN { printf "%s: silence costs %.3f x the signal\n", arch, a / b }'
+            continue ;;
+    esac
+    engine_run "$block" music
     if [ "$profile" -gt 0 ]; then
-        by_function "$qemu" "$sysroot" "$program" 0 >"$tools_dir/$arch-idle.txt"
-        by_function "$qemu" "$sysroot" "$program" 1 >"$tools_dir/$arch-busy.txt"
+        by_function "$qemu" "$sysroot" "$program" 0 "$block" >"$tools_dir/$arch-idle.txt"
+        by_function "$qemu" "$sysroot" "$program" 1 "$block" >"$tools_dir/$arch-busy.txt"
         awk -F '\t' -v audio="$audio" '
             NR == FNR { idle[$2] = $1; next }
             { cost = $1 - idle[$2]; if (cost > 0) printf "%10.2f M  %s\n", cost / audio / 1e6, $2 }

@@ -32,12 +32,20 @@ std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t
     return engine;
 }
 
-BlockRunner::BlockRunner(Setting setting, double sampleRate, int32_t blockSize)
+BlockRunner::BlockRunner(Setting setting, double sampleRate, int32_t blockSize, Signal signal)
     : engine(makeEngine(setting, sampleRate, blockSize)), blockFrames(std::min(blockSize, kMaxBlockFrames)) {
     const size_t frames = static_cast<size_t>(6.0 * sampleRate) / blockFrames * blockFrames;
     left.resize(frames);
     right.resize(frames);
     TestSignal(sampleRate).render(left.data(), right.data(), static_cast<int32_t>(frames));
+    if (signal == Signal::Silence) {
+        const long musicBlocks = static_cast<long>(kMusicSeconds * sampleRate) / blockFrames;
+        for (long b = 0; b < musicBlocks; ++b) next(true);
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        const long silentBlocks = static_cast<long>(kSilentSeconds * sampleRate) / blockFrames;
+        for (long b = 0; b < silentBlocks; ++b) next(true);
+    }
 }
 
 void BlockRunner::next(bool process) {
@@ -45,13 +53,17 @@ void BlockRunner::next(bool process) {
     std::copy(right.begin() + position, right.begin() + position + blockFrames, in[1]);
     position = (position + blockFrames) % left.size();
     if (process) {
-        float* inputs[2] = {in[0], in[1]};
-        float* outputs[2] = {out[0], out[1]};
-        engine->processBlock(inputs, outputs, blockFrames);
-        sum += out[0][blockFrames / 2] + out[1][blockFrames - 1];
+        processBlock();
     } else {
         sum += in[0][blockFrames / 2] + in[1][blockFrames - 1];
     }
+}
+
+void BlockRunner::processBlock() {
+    float* inputs[2] = {in[0], in[1]};
+    float* outputs[2] = {out[0], out[1]};
+    engine->processBlock(inputs, outputs, blockFrames);
+    sum += out[0][blockFrames / 2] + out[1][blockFrames - 1];
 }
 
 }  // namespace bench

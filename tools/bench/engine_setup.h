@@ -21,6 +21,12 @@ enum class Setting {
 
 const char* settingName(Setting setting);
 
+// What the measured blocks hold: the test signal, or zeros once the engine has played the signal
+// for kMusicSeconds and then kSilentSeconds of zeros (both before the measured blocks).
+enum class Signal { Music, Silence };
+constexpr double kMusicSeconds = 2.0;
+constexpr double kSilentSeconds = 1.0;
+
 constexpr int32_t kBlockFrames = 128;
 // The largest block the runner takes: 2.67 ms at 192 kHz, as 128 frames are at 48 kHz.
 constexpr int32_t kMaxBlockFrames = 512;
@@ -36,13 +42,16 @@ std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t
 // seconds, its whole cycle of notes, then repeated), so that timing it costs nothing per block.
 class BlockRunner {
 public:
-    // Blocks of blockSize frames, at most kMaxBlockFrames.
-    BlockRunner(Setting setting, double sampleRate, int32_t blockSize = kBlockFrames);
+    // Blocks of blockSize frames, at most kMaxBlockFrames. For Signal::Silence the constructor
+    // processes the music and the first second of zeros.
+    BlockRunner(Setting setting, double sampleRate, int32_t blockSize = kBlockFrames, Signal signal = Signal::Music);
     // Copies the next input block; processes it unless only the signal is wanted.
     void next(bool process);
     float checksum() const { return sum; }
 
 private:
+    void processBlock();
+
     std::unique_ptr<Velmorax> engine;
     int32_t blockFrames;
     std::vector<float> left, right;

@@ -4,6 +4,8 @@
 //    the voice scales of the higher rates;
 //  - CPU time per second of stereo audio for a few settings at 44.1, 48, 96 and 192 kHz, with the
 //    higher rates' figures against the 48 kHz one printed at the end;
+//  - at 44.1 kHz with all four voices full, 16-frame blocks and silence (after the signal and a
+//    second of zeros), each against 128-frame blocks of the signal;
 //  - the worst single block of 2.67 ms (128 frames at 48 kHz, 256 at 96, 512 at 192) of a long
 //    run at each of those rates, against its real-time budget.
 #include <benchmark/benchmark.h>
@@ -65,10 +67,11 @@ void plainSearch(benchmark::State& state, float ratio, bool tight) {
 }
 
 // One iteration is one second of stereo audio, so the time per iteration is the CPU time per
-// second of audio and one millisecond of it is 0.1 % of a core.
-void secondOfAudio(benchmark::State& state, bench::Setting setting, double sampleRate) {
-    const int32_t frames = bench::blockFramesAt(sampleRate);
-    bench::BlockRunner runner(setting, sampleRate, frames);
+// second of audio and one millisecond of it is 0.1 % of a core. Frames 0: the rate's own block.
+void secondOfAudio(benchmark::State& state, bench::Setting setting, double sampleRate, int32_t frames,
+                   bench::Signal signal) {
+    if (frames == 0) frames = bench::blockFramesAt(sampleRate);
+    bench::BlockRunner runner(setting, sampleRate, frames, signal);
     const long blocks = static_cast<long>(sampleRate) / frames;
     for (auto _ : state) {
         for (long b = 0; b < blocks; ++b) runner.next(true);
@@ -116,6 +119,11 @@ std::string secondOfAudioName(bench::Setting s, double rate) {
     return std::string("secondOfAudio/") + bench::settingName(s) + "/" + std::to_string(static_cast<int>(rate));
 }
 
+// The figures against 128-frame blocks of the signal, all four voices full at 44.1 kHz.
+const char* const kLargeBlocks = "secondOfAudio/all_voices_full/44100";
+const char* const kSmallBlocks = "secondOfAudio/all_voices_full/44100/blocks_16";
+const char* const kSilence = "secondOfAudio/all_voices_full/44100/silence";
+
 // The console output, plus the search speed-ups of each pair and the rates' costs against the
 // reference rate once every run is in.
 class SpeedUpReporter : public benchmark::ConsoleReporter {
@@ -126,6 +134,14 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        const auto large = times.find(kLargeBlocks);
+        if (large != times.end() && large->second > 0.0) {
+            std::printf("\nAgainst 128-frame blocks of the signal (all four voices full, 44100 Hz):\n");
+            for (const char* name : {kSmallBlocks, kSilence}) {
+                const auto other = times.find(name);
+                if (other != times.end()) std::printf("  %-48s x%.3f\n", name, other->second / large->second);
+            }
+        }
         std::printf("\nfindSplice speed-up over the plain masked loop (same offsets, same run):\n");
         for (const auto& [name, fast] : times) {
             if (name.rfind("findSplice/", 0) != 0) continue;
@@ -169,10 +185,17 @@ int main(int argc, char** argv) {
     }
     for (double rate : kRates) {
         for (bench::Setting s : kSettings) {
-            benchmark::RegisterBenchmark(secondOfAudioName(s, rate).c_str(), secondOfAudio, s, rate)
+            benchmark::RegisterBenchmark(secondOfAudioName(s, rate).c_str(), secondOfAudio, s, rate, 0,
+                                         bench::Signal::Music)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    benchmark::RegisterBenchmark(kSmallBlocks, secondOfAudio, bench::Setting::AllVoicesFull, 44100.0, 16,
+                                 bench::Signal::Music)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kSilence, secondOfAudio, bench::Setting::AllVoicesFull, 44100.0, 0,
+                                 bench::Signal::Silence)
+        ->Unit(benchmark::kMillisecond);
     for (double rate : kRates) {
         if (rate < kReferenceRate) continue;
         for (bench::Setting s : kSettings) {

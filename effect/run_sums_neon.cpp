@@ -1,0 +1,59 @@
+// The kernels for 64-bit ARM's NEON: two doubles a register, 32 registers, fused multiply-add
+// (exact in these sums, run_sums.h).
+#if defined(__aarch64__)
+
+#include <arm_neon.h>
+
+#include "run_sums_pairs.h"
+
+namespace splice {
+
+namespace {
+
+struct Neon {
+    using Pair = float64x2_t;
+    static Pair zero() { return vdupq_n_f64(0.0); }
+    static Pair load(const double* p) { return vld1q_f64(p); }
+    // Eight overlapping pairs in two loads of four registers: the pairs at even offsets, then
+    // those at odd ones.
+    template <int N>
+    static void loadOverlapping(const double* p, Pair (&x)[N]) {
+        if constexpr (N == 8) {
+            const float64x2x4_t even = vld1q_f64_x4(p), odd = vld1q_f64_x4(p + 1);
+            for (int j = 0; j < 4; ++j) x[2 * j] = even.val[j], x[2 * j + 1] = odd.val[j];
+        } else {
+            pairs::loadEach<Neon>(p, x);
+        }
+    }
+    // Eight neighbouring pairs in two loads.
+    template <int N>
+    static void loadConsecutive(const double* p, Pair (&x)[N]) {
+        if constexpr (N == 8) {
+            const float64x2x4_t low = vld1q_f64_x4(p), high = vld1q_f64_x4(p + 8);
+            for (int j = 0; j < 4; ++j) x[j] = low.val[j], x[j + 4] = high.val[j];
+        } else {
+            pairs::loadEach<Neon>(p, x, 2);
+        }
+    }
+    static void store(double* p, Pair v) { vst1q_f64(p, v); }
+    static Pair add(Pair a, Pair b) { return vaddq_f64(a, b); }
+    static Pair mul(Pair a, Pair b) { return vmulq_f64(a, b); }
+    static Pair mulAdd(Pair acc, Pair a, Pair b) { return vfmaq_f64(acc, a, b); }
+    static Pair div(Pair a, Pair b) { return vdivq_f64(a, b); }
+    static Pair sqrt(Pair a) { return vsqrtq_f64(a); }
+    static Pair splat(double x) { return vdupq_n_f64(x); }
+    static double sumOfPair(Pair a) { return vaddvq_f64(a); }
+    static void storeFloats(float* p, Pair a) { vst1_f32(p, vcvt_f32_f64(a)); }
+};
+
+// Twelve sums, eight pairs of samples and the reference leave the compiler room to schedule;
+// eight runs spill.
+constexpr Kernels kNeon = pairs::kernels<Neon, 6, 16>("neon");
+
+}  // namespace
+
+const Kernels& neonKernels() { return kNeon; }
+
+}  // namespace splice
+
+#endif
