@@ -90,4 +90,8 @@ Stereo Lv2Plugin::render(const Stereo& input, const std::vector<int32_t>& blocks
     return output;
 }
 
+long firstDifference(vhost::Instance& vst, Lv2Plugin& lv2, const Stereo& input) {
+    return rely::firstBitDifference(rely::render(vst, input, 512), lv2.render(input, {512}, false));
+}
+
 }  // namespace twin

@@ -53,4 +53,8 @@ public:
     lhost::Instance instance;
 };
 
+// Both editions render input in blocks of 512 into separate buffers: the first sample whose bits
+// differ, -1 when none does.
+long firstDifference(vhost::Instance& vst, Lv2Plugin& lv2, const Stereo& input);
+
 }  // namespace twin
