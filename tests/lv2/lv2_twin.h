@@ -23,7 +23,7 @@ const Velmorax& table();
 // What setParameter takes for this plain value of parameter index.
 float normalizedOf(int32_t index, float plain);
 // The chunk a new VST 2.x instance gives after selecting the program: its preset's state.
-std::vector<uint8_t> programChunk(int32_t program);
+using rely::programChunk;
 
 // The bundle's binary, loaded on first use and kept for the process.
 const lhost::Bundle& bundle();
