@@ -116,9 +116,7 @@ TEST(Lv2Lifecycle, PortsSetBeforeActivateStartTheSound) {
     lv2.instance.activate();
 
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 1);
-    EXPECT_EQ(
-        rely::firstBitDifference(rely::render(*vst, input, 512), lv2.render(input, {512}, false)),
-        -1);
+    EXPECT_EQ(twin::firstDifference(*vst, lv2, input), -1);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "instance_chunk.h"
 
 namespace twin {
 
@@ -17,13 +16,6 @@ const Velmorax& table() {
 
 float normalizedOf(int32_t index, float plain) {
     return table().params()[static_cast<size_t>(index)].toNormalized(plain);
-}
-
-std::vector<uint8_t> programChunk(int32_t program) {
-    auto vst = rely::openInstance();
-    if (!vst) return {};
-    vst->dispatch(effSetProgram, 0, program);
-    return testfx::chunkOf(*vst);
 }
 
 const lhost::Bundle& bundle() {
@@ -88,6 +80,10 @@ Stereo Lv2Plugin::render(const Stereo& input, const std::vector<int32_t>& blocks
         processSlice(input, output, pos, static_cast<uint32_t>(frames), inPlace);
     });
     return output;
+}
+
+long firstDifference(vhost::Instance& vst, Lv2Plugin& lv2, const Stereo& input) {
+    return rely::firstBitDifference(rely::render(vst, input, 512), lv2.render(input, {512}, false));
 }
 
 }  // namespace twin

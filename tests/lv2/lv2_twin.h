@@ -23,7 +23,7 @@ const Velmorax& table();
 // What setParameter takes for this plain value of parameter index.
 float normalizedOf(int32_t index, float plain);
 // The chunk a new VST 2.x instance gives after selecting the program: its preset's state.
-std::vector<uint8_t> programChunk(int32_t program);
+using rely::programChunk;
 
 // The bundle's binary, loaded on first use and kept for the process.
 const lhost::Bundle& bundle();
@@ -52,5 +52,9 @@ public:
     float controls[Velmorax::kNumParams];
     lhost::Instance instance;
 };
+
+// Both editions render input in blocks of 512 into separate buffers: the first sample whose bits
+// differ, -1 when none does.
+long firstDifference(vhost::Instance& vst, Lv2Plugin& lv2, const Stereo& input);
 
 }  // namespace twin

@@ -112,9 +112,7 @@ TEST(Lv2Ports, RestoreBeforeActivateWithAgreeingPortsKeepsTheState) {
     lv2.instance.activate();
     EXPECT_EQ(lv2.savedChunk(), testfx::chunkOf(*vst));
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 12);
-    EXPECT_EQ(
-        rely::firstBitDifference(rely::render(*vst, input, 512), lv2.render(input, {512}, false)),
-        -1);
+    EXPECT_EQ(twin::firstDifference(*vst, lv2, input), -1);
 }
 
 // A run while an audio input is not connected skips the block: the outputs keep what they held,

@@ -11,7 +11,6 @@
 
 #include "allocation_failures.h"
 #include "counting_allocator.h"
-#include "instance_chunk.h"
 #include "lv2_twin.h"
 
 namespace {
@@ -25,10 +24,8 @@ TEST(Lv2RealTime, RunsNeitherAllocateNorLock) {
     rely::Stereo output(1024);
     std::vector<std::vector<uint8_t>> chunks;
     for (int32_t program : {5, 11, 16}) {
-        auto vst = rely::openInstance();
-        ASSERT_TRUE(vst);
-        vst->dispatch(effSetProgram, 0, program);
-        chunks.push_back(testfx::chunkOf(*vst));
+        chunks.push_back(rely::programChunk(program));
+        ASSERT_FALSE(chunks.back().empty());
     }
     Lv2Plugin lv2(48000.0);
     ASSERT_TRUE(lv2.ok());

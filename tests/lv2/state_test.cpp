@@ -62,9 +62,7 @@ TEST(Lv2State, RecallsExactlyAcrossFormats) {
     ASSERT_EQ(rely::loadChunk(*vst, resaved), 1);
     EXPECT_EQ(rely::cellBits(*vst), rely::cellBits(*source));
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 3);
-    EXPECT_EQ(
-        rely::firstBitDifference(rely::render(*vst, input, 512), lv2.render(input, {512}, false)),
-        -1);
+    EXPECT_EQ(twin::firstDifference(*vst, lv2, input), -1);
 }
 
 // The sound follows the ports as the host shows them: after a restore, ports that still show
@@ -175,9 +173,7 @@ TEST(Lv2State, WithoutAUridMapThereIsNoState) {
     ASSERT_TRUE(vst);
     bare.instance.activate();
     const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 5);
-    EXPECT_EQ(
-        rely::firstBitDifference(rely::render(*vst, input, 512), bare.render(input, {512}, false)),
-        -1);
+    EXPECT_EQ(twin::firstDifference(*vst, bare, input), -1);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 
 #include "allocation_failures.h"
 #include "counting_allocator.h"
-#include "instance_chunk.h"
 #include "reliability_support.h"
 
 namespace {
@@ -77,10 +76,8 @@ TEST(RealTime, AudioThreadCallsNeitherAllocateNorLock) {
     // States to load between blocks, taken from other instances beforehand.
     std::vector<std::vector<uint8_t>> chunks;
     for (int32_t program : {5, 11, 16}) {
-        auto other = rely::openInstance();
-        ASSERT_TRUE(other);
-        other->dispatch(effSetProgram, 0, program);
-        chunks.push_back(testfx::chunkOf(*other));
+        chunks.push_back(rely::programChunk(program));
+        ASSERT_FALSE(chunks.back().empty());
     }
 
     VstMidiEvent notes[kEvents] = {};

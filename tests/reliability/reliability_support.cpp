@@ -1,6 +1,7 @@
 #include "reliability_support.h"
 
 #include "float_bits.h"
+#include "instance_chunk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,13 @@ std::vector<uint32_t> cellBits(vhost::Instance& instance) {
     std::vector<uint32_t> bits;
     for (int32_t i = 0; i < kParameterCount; ++i) bits.push_back(bitsOf(instance.getParameter(i)));
     return bits;
+}
+
+std::vector<uint8_t> programChunk(int32_t program) {
+    auto instance = openInstance();
+    if (!instance) return {};
+    instance->dispatch(effSetProgram, 0, program);
+    return testfx::chunkOf(*instance);
 }
 
 }  // namespace rely

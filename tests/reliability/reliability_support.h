@@ -75,5 +75,8 @@ double rms(const Stereo& audio, size_t from, size_t to);
 intptr_t loadChunk(vhost::Instance& instance, std::vector<uint8_t>& chunk);
 // Every cell as its bits, by getParameter.
 std::vector<uint32_t> cellBits(vhost::Instance& instance);
+// The state chunk of a new instance after selecting the program: its preset's state; empty when
+// no instance opens.
+std::vector<uint8_t> programChunk(int32_t program);
 
 }  // namespace rely

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "vst2_binding.h"
@@ -8,9 +9,10 @@
 
 namespace {
 
-constexpr int32_t kGet = 1;
-constexpr int32_t kSet = 2;
+constexpr int32_t kGet = mpc::kMpeGet;
+constexpr int32_t kSet = mpc::kMpeSet;
 
+// The record as a host declares it; the binding reads and writes it by byte offsets.
 struct MpeRecord {
     int32_t size;
     int32_t answer;
@@ -23,6 +25,15 @@ struct MpeRecord {
     int32_t last;
 };
 static_assert(sizeof(MpeRecord) == 64, "the host's record is 64 bytes");
+static_assert(sizeof(MpeRecord) == mpc::kMpeRecordSize &&
+                  offsetof(MpeRecord, size) == mpc::kFieldSize &&
+                  offsetof(MpeRecord, answer) == mpc::kFieldAnswer &&
+                  offsetof(MpeRecord, enabled) == mpc::kFieldEnabled &&
+                  offsetof(MpeRecord, zone) == mpc::kFieldZone &&
+                  offsetof(MpeRecord, firstChannel) == mpc::kFieldFirstChannel &&
+                  offsetof(MpeRecord, lastChannel) == mpc::kFieldLastChannel &&
+                  offsetof(MpeRecord, bendRange) == mpc::kFieldBendRange,
+              "the binding's offsets are the host's fields");
 
 MpeRecord setRequest(int32_t enabled, int32_t zone, int32_t first, int32_t last, int32_t bend) {
     MpeRecord r{};
