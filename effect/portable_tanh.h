@@ -2,6 +2,11 @@
 // of them, and the soft clipper's knee must not depend on which one the plug-in runs on.
 #pragma once
 
+#include <cstdint>
+
 // Within one unit in the last place of the float result for every float (tools/bench/tanh_error
 // scans them all); NaN and both zeros come back unchanged.
 float portableTanh(float x);
+
+// out[i] = portableTanh(x[i]) for i < n, bit for bit, several at a time; out may be x.
+void portableTanhBlock(const float* x, float* out, int32_t n);

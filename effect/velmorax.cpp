@@ -258,11 +258,16 @@ void Velmorax::process(mpc::ProcessContext& context) {
         } else {
             chainSamples(std::false_type{});
         }
-        // The clipper last, in a loop of its own: its library calls would otherwise push the
-        // chain's state out of registers on every sample.
-        for (int32_t i = 0; i < frames; ++i) {
-            if (outLeft != nullptr) outLeft[first + i] = softClip(unclippedLeft[i]);
-            if (writeRight) outRight[first + i] = softClip(unclippedRight[i]);
+        // The clipper last, over the chunk: its tanh would otherwise push the chain's state out of
+        // registers on every sample, and over a chunk it takes several samples at a time.
+        static_assert(kChunkFrames <= kSoftClipBlock, "the clipper takes a whole chunk");
+        if (outLeft != nullptr) {
+            softClipBlock(unclippedLeft, frames);
+            std::copy(unclippedLeft, unclippedLeft + frames, outLeft + first);
+        }
+        if (writeRight) {
+            softClipBlock(unclippedRight, frames);
+            std::copy(unclippedRight, unclippedRight + frames, outRight + first);
         }
     }
     envelope = env, gate = gateGain, lowPass = filter;

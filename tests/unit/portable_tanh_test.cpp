@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "float_bits.h"
 #include "portable_tanh.h"
+#include "soft_clip.h"
 
 namespace {
 
@@ -50,6 +52,32 @@ TEST(PortableTanh, EdgesKeepTheirBits) {
     for (const Row& row : rows)
         EXPECT_EQ(testfx::bitsOf(portableTanh(row.in)), testfx::bitsOf(row.expected)) << row.why;
     EXPECT_TRUE(std::isnan(portableTanh(std::numeric_limits<float>::quiet_NaN())));
+}
+
+
+// The block forms take the same operations for several values at a time: every value of a scan
+// across the whole float range, and the edge values, come out of them as from the single forms.
+TEST(PortableTanh, BlockFormsGiveTheBitsOfTheSingleForms) {
+    std::vector<float> values = {0.0f, -0.0f, 1e-30f, -1e-30f, 0.9f, -0.9f, 0.9000001f, 9.0f, 9.5f, 9.4999995f,
+                                 kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min()};
+    for (uint32_t bits = 0; bits < 0xFFFFFFFFu - 99991u; bits += 99991u) {
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        values.push_back(x);
+    }
+    for (size_t first = 0; first < values.size(); first += kSoftClipBlock) {
+        const int32_t n = static_cast<int32_t>(std::min<size_t>(kSoftClipBlock, values.size() - first));
+        float tanh[kSoftClipBlock], clipped[kSoftClipBlock];
+        std::copy(values.begin() + first, values.begin() + first + n, clipped);
+        portableTanhBlock(values.data() + first, tanh, n);
+        softClipBlock(clipped, n);
+        for (int32_t i = 0; i < n; ++i) {
+            const float x = values[first + i];
+            ASSERT_EQ(testfx::bitsOf(tanh[i]), testfx::bitsOf(portableTanh(x))) << x;
+            ASSERT_EQ(testfx::bitsOf(clipped[i]), testfx::bitsOf(softClip(x))) << x;
+        }
+    }
 }
 
 }  // namespace
