@@ -80,11 +80,12 @@ int32_t crossfadeLength(float ratio, const PitchVoice::Distances& d) {
 
 }  // namespace
 
-PitchVoice::PitchVoice() : distances_(distancesFor(tight_, scale_)) {}
+PitchVoice::PitchVoice() : distances_(distancesFor(tight_, scale_)), motion_(motionFor()) {}
 
 void PitchVoice::setScale(int32_t scale) {
     scale_ = std::min(std::max(scale, 1), VoiceRing::kMaxScale);
     distances_ = distancesFor(tight_, scale_);
+    motion_ = motionFor();
     clear();
 }
 
@@ -92,6 +93,7 @@ void PitchVoice::setTight(bool tight) {
     if (tight == tight_) return;  // set every block: the distances only when the mode changed
     tight_ = tight;
     distances_ = distancesFor(tight_, scale_);
+    motion_ = motionFor();
 }
 
 void PitchVoice::clear() {
@@ -99,7 +101,7 @@ void PitchVoice::clear() {
     heads.delay = distances_.startDelay;
 }
 
-PitchVoice::Motion PitchVoice::motion() const {
+PitchVoice::Motion PitchVoice::motionFor() const {
     const bool shrinking = ratio_ >= 1.0f, growing = ratio_ < 1.0f;
     Motion m;
     m.step = 1.0 - static_cast<double>(ratio_);

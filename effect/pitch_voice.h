@@ -46,7 +46,11 @@ public:
     // 1, 2 or 4 (VoiceRing::kMaxScale), as the voice's ring: scales every distance, then clears.
     void setScale(int32_t scale);
     // The pitch ratio and the mode ("Tight" when tight): from the next sample on, clearing nothing.
-    void setRatio(float ratio) { ratio_ = ratio; }
+    void setRatio(float ratio) {
+        if (ratio == ratio_) return;  // set every block: the motion only when the ratio changed
+        ratio_ = ratio;
+        motion_ = motionFor();
+    }
     void setTight(bool tight);
 
     float ratio() const { return ratio_; }
@@ -67,7 +71,7 @@ public:
         double minDelay;
         double maxDelay;
     };
-    Motion motion() const;
+    const Motion& motion() const { return motion_; }
 
     // Called when the main head has drifted to its trigger: places the next splice where the
     // waveform best repeats, from the ring's newest sample. Needs ratio within
@@ -79,4 +83,7 @@ private:
     bool tight_ = false;
     int32_t scale_ = 1;
     Distances distances_;  // after the mode and scale it is made from
+    Motion motion_;        // after the ratio and the distances
+
+    Motion motionFor() const;
 };

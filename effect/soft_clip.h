@@ -16,18 +16,17 @@ inline float softClip(float x) {
     return x < 0.0f ? -clipped : clipped;
 }
 
-// x[i] = softClip(x[i]) for i < n <= kSoftClipBlock, bit for bit: the samples past the knee
-// gathered, and their tanh taken several at a time.
+// out[i] = softClip(x[i]) for i < n <= kSoftClipBlock, bit for bit: the samples past the knee
+// gathered, and their tanh taken several at a time. out and x do not overlap.
 constexpr int32_t kSoftClipBlock = 128;
-inline void softClipBlock(float* x, int32_t n) {
+inline void softClipBlock(const float* x, float* out, int32_t n) {
     float knee[kSoftClipBlock];
     int32_t at[kSoftClipBlock];
     int32_t m = 0;
     for (int32_t i = 0; i < n; ++i) {
         const float magnitude = std::fabs(x[i]);
-        if (std::isnan(x[i])) {
-            x[i] = 0.0f;
-        } else if (magnitude > 0.9f) {
+        out[i] = std::isnan(x[i]) ? 0.0f : x[i];
+        if (magnitude > 0.9f) {
             knee[m] = 10.0f * (magnitude - 0.9f);
             at[m++] = i;
         }
@@ -35,6 +34,6 @@ inline void softClipBlock(float* x, int32_t n) {
     portableTanhBlock(knee, knee, m);
     for (int32_t k = 0; k < m; ++k) {
         const float clipped = 0.9f + 0.1f * knee[k];
-        x[at[k]] = x[at[k]] < 0.0f ? -clipped : clipped;
+        out[at[k]] = x[at[k]] < 0.0f ? -clipped : clipped;
     }
 }

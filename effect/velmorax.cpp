@@ -261,14 +261,8 @@ void Velmorax::process(mpc::ProcessContext& context) {
         // The clipper last, over the chunk: its tanh would otherwise push the chain's state out of
         // registers on every sample, and over a chunk it takes several samples at a time.
         static_assert(kChunkFrames <= kSoftClipBlock, "the clipper takes a whole chunk");
-        if (outLeft != nullptr) {
-            softClipBlock(unclippedLeft, frames);
-            std::copy(unclippedLeft, unclippedLeft + frames, outLeft + first);
-        }
-        if (writeRight) {
-            softClipBlock(unclippedRight, frames);
-            std::copy(unclippedRight, unclippedRight + frames, outRight + first);
-        }
+        if (outLeft != nullptr) softClipBlock(unclippedLeft, outLeft + first, frames);
+        if (writeRight) softClipBlock(unclippedRight, outRight + first, frames);
     }
     envelope = env, gate = gateGain, lowPass = filter;
     for (int32_t j = 0; j < kNumLevels; ++j) levels[j] = level[j];

@@ -62,8 +62,11 @@ void Plugin::processBlock(float** inputs, float** outputs, int32_t numFrames) {
         prepare(hostSampleRate_, blockSize > 0 ? blockSize : numFrames);
         prepared = true;
     }
-    // Taken with acquire so the cells a program, chunk or bulk set stored are seen by reset.
-    if (resetPending.exchange(false, std::memory_order_acq_rel)) reset();
+    // Taken with acquire so the cells a program, chunk or bulk set stored are seen by reset. Looked
+    // at first: on most blocks nothing is pending, and the exchange is a locked instruction.
+    if (resetPending.load(std::memory_order_acquire) &&
+        resetPending.exchange(false, std::memory_order_acq_rel))
+        reset();
     noteBlockLength(numFrames);
 
     ProcessContext context;

@@ -78,10 +78,6 @@ int32_t Plugin::addParameter(const Parameter& p) {
     return numParams() - 1;
 }
 
-float Plugin::cellValue(int32_t index) const {
-    return paramValues_.load(static_cast<std::size_t>(index));
-}
-
 float Plugin::plainValue(int32_t index) const { return param(index).toPlain(cellValue(index)); }
 
 bool Plugin::writeCell(int32_t index, float normalized) {

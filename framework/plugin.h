@@ -102,7 +102,7 @@ public:
     const std::vector<Parameter>& params() const { return params_; }
     // Any thread, the audio thread included; real-time safe.
     float plainValue(int32_t index) const;
-    float cellValue(int32_t index) const;
+    float cellValue(int32_t index) const { return paramValues_.load(static_cast<std::size_t>(index)); }
     // The one way a cell changes, on whichever thread the host writes from: NaN is refused,
     // anything else clamped to 0..1, stored, and parameterChanged is told. Returns false when the
     // value was refused.

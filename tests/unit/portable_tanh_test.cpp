@@ -69,9 +69,8 @@ TEST(PortableTanh, BlockFormsGiveTheBitsOfTheSingleForms) {
     for (size_t first = 0; first < values.size(); first += kSoftClipBlock) {
         const int32_t n = static_cast<int32_t>(std::min<size_t>(kSoftClipBlock, values.size() - first));
         float tanh[kSoftClipBlock], clipped[kSoftClipBlock];
-        std::copy(values.begin() + first, values.begin() + first + n, clipped);
         portableTanhBlock(values.data() + first, tanh, n);
-        softClipBlock(clipped, n);
+        softClipBlock(values.data() + first, clipped, n);
         for (int32_t i = 0; i < n; ++i) {
             const float x = values[first + i];
             ASSERT_EQ(testfx::bitsOf(tanh[i]), testfx::bitsOf(portableTanh(x))) << x;
