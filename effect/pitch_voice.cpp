@@ -45,7 +45,8 @@ constexpr int32_t kStep = 2;
 // sample, and the most lags a range holds, must fit the search's scratch.
 constexpr int32_t kMaxProducts =
     static_cast<int32_t>(PitchVoice::kMaxRatio * static_cast<float>(kMaxFade)) / kStep;
-static_assert(kMaxProducts <= splice::kMaxProducts, "the search's scratch holds the longest window");
+static_assert(kMaxProducts <= splice::kMaxProducts,
+              "the search's scratch holds the longest window");
 static_assert(2 * std::max(kSmooth.range, kTight.range) / kStep + 1 <= splice::kMaxLags,
               "the search's scratch holds every lag of a range");
 
@@ -73,7 +74,8 @@ PitchVoice::Distances distancesFor(bool tight, int32_t scale) {
 
 // Crossfade length in samples for this ratio.
 int32_t crossfadeLength(float ratio, const PitchVoice::Distances& d) {
-    double length = d.fadeSpan / std::max(std::fabs(1.0 - static_cast<double>(ratio)), kMinPitchDistance);
+    double length =
+        d.fadeSpan / std::max(std::fabs(1.0 - static_cast<double>(ratio)), kMinPitchDistance);
     length = std::max(std::min(length, d.maxFade), d.minFade);
     return static_cast<int32_t>(length);
 }

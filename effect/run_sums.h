@@ -50,7 +50,8 @@ struct ChainPass {
 
 // rho[i] = cross[i] / sqrt(refEnergy * (kEnergyFloor + energy[i]) + kProductFloor), rounded to
 // float, for i < runs.
-using Normalise = void (*)(double refEnergy, const double* cross, const double* energy, int32_t runs, float* rho);
+using Normalise = void (*)(double refEnergy, const double* cross, const double* energy,
+                           int32_t runs, float* rho);
 
 struct Kernels {
     const char* name;

@@ -52,16 +52,18 @@ void chainPass(const double* cand, int32_t groups, double* chain) {
     VELMORAX_UNROLL for (int j = 0; j < 2 * Q; ++j) P::store(chain + 2 * j, acc[j]);
 }
 
-// Plain form: rho[i] = float(cross[i] / sqrt(refEnergy * (kEnergyFloor + energy[i]) + kProductFloor))
-// Correctly rounded products, square roots, quotients and conversions: the same bits two at a
-// time. The product here is of doubles, so it stays a separate multiply.
+// Plain form: rho[i] = float(cross[i] / sqrt(refEnergy * (kEnergyFloor + energy[i]) +
+// kProductFloor)) Correctly rounded products, square roots, quotients and conversions: the same
+// bits two at a time. The product here is of doubles, so it stays a separate multiply.
 template <class P>
-void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs, float* rho) {
+void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs,
+               float* rho) {
     const typename P::Pair eRef = P::splat(refEnergy), energyFloor = P::splat(kEnergyFloor),
                            productFloor = P::splat(kProductFloor);
     int32_t i = 0;
     for (; i + 2 <= runs; i += 2) {
-        const typename P::Pair e = P::add(P::mul(eRef, P::add(energyFloor, P::load(energy + i))), productFloor);
+        const typename P::Pair e =
+            P::add(P::mul(eRef, P::add(energyFloor, P::load(energy + i))), productFloor);
         P::storeFloats(rho + i, P::div(P::load(cross + i), P::sqrt(e)));
     }
     if (i < runs) plain::normalise(refEnergy, cross + i, energy + i, runs - i, rho + i);

@@ -5,8 +5,13 @@ namespace splice {
 
 namespace {
 
-constexpr Kernels kPlain{"plain", {3, plain::crossPass<3>}, {2, plain::crossPass<2>}, plain::crossPass<1>,
-                         {8, plain::chainPass<8>}, plain::chainPass<4>, plain::normalise};
+constexpr Kernels kPlain{"plain",
+                         {3, plain::crossPass<3>},
+                         {2, plain::crossPass<2>},
+                         plain::crossPass<1>,
+                         {8, plain::chainPass<8>},
+                         plain::chainPass<4>,
+                         plain::normalise};
 
 }  // namespace
 

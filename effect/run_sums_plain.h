@@ -20,7 +20,8 @@ inline void crossPass(const double* ref, const double* cand, int32_t groups, dou
         VELMORAX_UNROLL for (int lane = 0; lane < kLanes; ++lane)
             VELMORAX_UNROLL for (int g = 0; g < R; ++g) acc[g][lane] += ref[lane] * cand[g + lane];
     }
-    VELMORAX_UNROLL for (int g = 0; g < R; ++g) cross[g] = (acc[g][0] + acc[g][2]) + (acc[g][1] + acc[g][3]);
+    VELMORAX_UNROLL for (int g = 0; g < R; ++g) cross[g] =
+        (acc[g][0] + acc[g][2]) + (acc[g][1] + acc[g][3]);
 }
 
 // C neighbouring chains (a multiple of four) read C neighbouring samples of each group.
@@ -33,9 +34,11 @@ inline void chainPass(const double* cand, int32_t groups, double* chain) {
     VELMORAX_UNROLL for (int s = 0; s < C; ++s) chain[s] = acc[s];
 }
 
-inline void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs, float* rho) {
+inline void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs,
+                      float* rho) {
     for (int32_t i = 0; i < runs; ++i) {
-        rho[i] = static_cast<float>(cross[i] / std::sqrt(refEnergy * (kEnergyFloor + energy[i]) + kProductFloor));
+        rho[i] = static_cast<float>(
+            cross[i] / std::sqrt(refEnergy * (kEnergyFloor + energy[i]) + kProductFloor));
     }
 }
 

@@ -26,7 +26,9 @@ struct Sse2 {
     static Pair sqrt(Pair a) { return _mm_sqrt_pd(a); }
     static Pair splat(double x) { return _mm_set1_pd(x); }
     static double sumOfPair(Pair a) { return _mm_cvtsd_f64(_mm_add_sd(a, _mm_unpackhi_pd(a, a))); }
-    static void storeFloats(float* p, Pair a) { _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(a)); }
+    static void storeFloats(float* p, Pair a) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(a));
+    }
 };
 
 // Eight sums, six pairs of samples and the reference: 16 registers.

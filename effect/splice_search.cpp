@@ -90,7 +90,8 @@ void runSums(const Kernels& kernels, const double* ref, const double* cand, int3
         }
         for (int32_t L = 0; L < tail; ++L) lane[L] = longer;
     }
-    for (g = 0; g < runs; ++g) energy[g] = (lane[0][g] + lane[2][g + 2]) + (lane[1][g + 1] + lane[3][g + 3]);
+    for (g = 0; g < runs; ++g)
+        energy[g] = (lane[0][g] + lane[2][g + 2]) + (lane[1][g + 1] + lane[3][g + 3]);
 }
 
 double energyOf(const Kernels& kernels, const double* ref, int32_t n) {
@@ -100,18 +101,20 @@ double energyOf(const Kernels& kernels, const double* ref, int32_t n) {
     return energy;
 }
 
-void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n, double* out) {
+void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n,
+            double* out) {
     // Contiguous runs: up to the end of the ring, then on from its start (a search's stretch
     // wraps at most once).
-    int32_t index = static_cast<int32_t>(static_cast<uint32_t>(start) & static_cast<uint32_t>(ringMask));
+    int32_t index =
+        static_cast<int32_t>(static_cast<uint32_t>(start) & static_cast<uint32_t>(ringMask));
     while (n > 0) {
         const int32_t untilWrap = (ringMask + 1 - index + stride - 1) / stride;
         const int32_t run = n < untilWrap ? n : untilWrap;
         const float* from = ring + index;
         int32_t k = 0;
 #if defined(__aarch64__)
-        // Every second sample, four at a time: a load of eight takes them apart. It reads one sample
-        // past the fourth, so the last of the run is left to the loop below.
+        // Every second sample, four at a time: a load of eight takes them apart. It reads one
+        // sample past the fourth, so the last of the run is left to the loop below.
         if (stride == 2) {
             for (; k + 4 < run; k += 4) {
                 const float32x4_t even = vld2q_f32(from + 2 * k).val[0];
@@ -137,15 +140,17 @@ int32_t bestLag(const Span& span) {
     const double refEnergy = energyOf(kernels, ref, span.products);
     if (refEnergy == 0.0) return lagNearestZero(span);
 
-    const CandidateRuns runs{(span.lastLag - span.firstLag) / span.stride + 1, span.lastLag, span.stride};
+    const CandidateRuns runs{(span.lastLag - span.firstLag) / span.stride + 1, span.lastLag,
+                             span.stride};
     // One copy of every stretch the candidates read, one element per stride.
     alignas(16) double cand[kMaxLags - 1 + kMaxProducts];
-    gather(span.ring, span.ringMask, span.lagZeroStart - span.lastLag, span.stride, runs.count - 1 + padded, cand);
+    gather(span.ring, span.ringMask, span.lagZeroStart - span.lastLag, span.stride,
+           runs.count - 1 + padded, cand);
 
     // Sums and correlations for a batch of runs first, then their scores: the divisions and square
-    // roots of a batch overlap instead of waiting behind each lag's sums, and the batch's runs share
-    // their energy chains. Batches from the last run, each scored from its last run: in increasing
-    // lag, so that with a strict comparison a tie keeps the earlier, more negative lag.
+    // roots of a batch overlap instead of waiting behind each lag's sums, and the batch's runs
+    // share their energy chains. Batches from the last run, each scored from its last run: in
+    // increasing lag, so that with a strict comparison a tie keeps the earlier, more negative lag.
     double cross[kBatchRuns], energy[kBatchRuns];
     float rho[kBatchRuns];
     constexpr float kLagPenalty = -0.02f;  // score lost at the ends of the range

@@ -33,6 +33,7 @@ int32_t bestLag(const Span& span);
 
 // out[k] = ring[(start + stride * k) mod (ringMask + 1)] widened to double, for k < n: the
 // samples the search compares, laid out contiguously.
-void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n, double* out);
+void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n,
+            double* out);
 
 }  // namespace splice

@@ -222,8 +222,9 @@ void Velmorax::process(mpc::ProcessContext& context) {
         const bool wetSilent = filter.settled() && allZero(&voiced[0][0], frames * kNumVoices);
         // On silent input an envelope and a closed gate that one step leaves where they are stay
         // there: at 0, or where the step's product is too small for a normal float and flushes.
-        const bool gateAsleep = wetSilent && !(env > kGateThreshold) && env + (0.0f - env) * envelopeFall == env &&
-                                gateGain + (0.0f - gateGain) * gateFall == gateGain && allZero(mono, frames);
+        const bool gateAsleep =
+            wetSilent && !(env > kGateThreshold) && env + (0.0f - env) * envelopeFall == env &&
+            gateGain + (0.0f - gateGain) * gateFall == gateGain && allZero(mono, frames);
 
         float unclippedLeft[kChunkFrames], unclippedRight[kChunkFrames];
         auto chainSamples = [&](auto silent) {
@@ -234,7 +235,8 @@ void Velmorax::process(mpc::ProcessContext& context) {
                     env = env + (rectified - env) * (rectified > env ? envelopeRise : envelopeFall);
                 }
                 if (levelsMove) {
-                    for (int32_t j = 0; j < kNumLevels; ++j) level[j] += (targets[j] - level[j]) * levelStep;
+                    for (int32_t j = 0; j < kNumLevels; ++j)
+                        level[j] += (targets[j] - level[j]) * levelStep;
                 }
                 if (!kSilent || !gateAsleep) {
                     const bool open = env > kGateThreshold;
@@ -243,7 +245,8 @@ void Velmorax::process(mpc::ProcessContext& context) {
                 float wet = 0.0f;
                 if (!kSilent) {
                     float s = 0.0f;
-                    for (int32_t v = 0; v < kNumVoices; ++v) s = s + voiced[i][v] * level[voiceLevel(v)];
+                    for (int32_t v = 0; v < kNumVoices; ++v)
+                        s = s + voiced[i][v] * level[voiceLevel(v)];
                     const float y = filter.process(s);
                     wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
                 }

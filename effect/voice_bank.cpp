@@ -36,14 +36,15 @@ template <class P>
         const PitchVoice::Heads& heads = voices[l].heads;
         const PitchVoice::Motion m = voices[l].motion();
         h.delay[l] = heads.delay, h.splice[l] = heads.spliceDelay;
-        h.phase[l] = heads.fadePhase, h.phaseStep[l] = heads.fadeStep, h.crossfading[l] = heads.splicing;
+        h.phase[l] = heads.fadePhase, h.phaseStep[l] = heads.fadeStep;
+        h.crossfading[l] = heads.splicing;
         step[l] = m.step, sign[l] = m.sign, threshold[l] = m.threshold;
     }
     // The bounds are the ring's, the same for every voice on it.
     const PitchVoice::Motion m = voices[0].motion();
-    return {P::fromD(h.delay), P::fromD(h.splice), P::fromD(step), P::fromD(sign), P::fromD(threshold),
-            P::splatD(m.minDelay), P::splatD(m.maxDelay), P::fromF(h.phase), P::fromF(h.phaseStep),
-            P::fromM(h.crossfading)};
+    return {P::fromD(h.delay),     P::fromD(h.splice),     P::fromD(step),        P::fromD(sign),
+            P::fromD(threshold),   P::splatD(m.minDelay),  P::splatD(m.maxDelay), P::fromF(h.phase),
+            P::fromF(h.phaseStep), P::fromM(h.crossfading)};
 }
 
 template <class P>
@@ -79,8 +80,8 @@ template <int L>
 }
 
 template <class P>
-[[gnu::always_inline]] inline void searchLanes(Lanes<P>& s, typename P::W triggered, PitchVoice* voices,
-                                              VoiceRing& ring, int32_t w) {
+[[gnu::always_inline]] inline void searchLanes(Lanes<P>& s, typename P::W triggered,
+                                               PitchVoice* voices, VoiceRing& ring, int32_t w) {
     HeadArrays<P::kLanes> h;
     bool which[P::kLanes];
     toArrays(h, s);
@@ -105,9 +106,9 @@ struct SpliceSpan {
 };
 
 template <bool kSilent>
-[[gnu::always_inline]] inline float stepOne(Lanes<ScalarPack>& s, const float* samples, uint32_t mask,
-                                            int32_t w, PitchVoice* voice, VoiceRing& ring,
-                                            SpliceSpan* placed = nullptr) {
+[[gnu::always_inline]] inline float stepOne(Lanes<ScalarPack>& s, const float* samples,
+                                            uint32_t mask, int32_t w, PitchVoice* voice,
+                                            VoiceRing& ring, SpliceSpan* placed = nullptr) {
     const float main = kSilent ? 0.0f : ScalarPack::read(samples, mask, w, s.delay);
     float out = main;
     bool following = true;
@@ -144,8 +145,9 @@ template <bool kSilent>
 // One sample of a group: both reads, the crossfade, the advance, the trigger and the bounds, in
 // the order and with the operations of a single voice.
 template <class P, bool kSilent>
-[[gnu::always_inline]] inline typename P::F stepLanes(Lanes<P>& s, const float* samples, uint32_t mask,
-                                                      int32_t w, PitchVoice* voices, VoiceRing& ring) {
+[[gnu::always_inline]] inline typename P::F stepLanes(Lanes<P>& s, const float* samples,
+                                                      uint32_t mask, int32_t w, PitchVoice* voices,
+                                                      VoiceRing& ring) {
     using F = typename P::F;
     using M = typename P::M;
     using W = typename P::W;
@@ -192,7 +194,8 @@ template <class P, bool kSilent>
 // kGroups * P::kLanes voices over frames samples of input (unread when kSilent: the ring is
 // silent and so is the input, so only the write index moves).
 template <class P, bool kSilent, int kGroups>
-void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* out, int32_t frames) {
+void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
+               int32_t frames) {
     constexpr int L = P::kLanes;
     constexpr int kCount = kGroups * L;
     Lanes<P> lanes[kGroups];
@@ -224,7 +227,8 @@ void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* o
                     }
                 } else {
                     w = (w + 1) & static_cast<int32_t>(mask);
-                    out[i++ * kCount + g] = step<P, kSilent>(one, samples, mask, w, voices + g, ring);
+                    out[i++ * kCount + g] =
+                        step<P, kSilent>(one, samples, mask, w, voices + g, ring);
                 }
             }
             lanes[g] = one;
@@ -260,7 +264,8 @@ constexpr int32_t kAheadFrames = 128;
 // voice's chunk; outside them the chunk is undone (ring, heads) and false returned, for the
 // caller to run it sample by sample. frames <= kAheadFrames.
 template <int kCount>
-bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, float* out, int32_t frames) {
+bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
+                    int32_t frames) {
     float* const samples = ring.samples;
     const uint32_t mask = static_cast<uint32_t>(ring.mask());
     const int32_t size = ring.size();
@@ -271,7 +276,8 @@ bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, flo
         const PitchVoice& voice = voices[v];
         const PitchVoice::Heads& h = voice.heads;
         low[v] = 4.0 + frames * std::fabs(voice.motion().step);
-        const bool within = h.delay <= high && (!h.splicing || (h.spliceDelay >= low[v] && h.spliceDelay <= high)) &&
+        const bool within = h.delay <= high &&
+                            (!h.splicing || (h.spliceDelay >= low[v] && h.spliceDelay <= high)) &&
                             voice.distances().maxCandidateDelay <= high;
         if (!within) return false;  // also for a NaN head
         before[v] = h;

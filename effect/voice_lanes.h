@@ -61,7 +61,8 @@ struct ScalarPack {
 #if defined(__aarch64__)
         const int32_t c = static_cast<int32_t>(std::floor(pos));  // one instruction there
 #else
-        int32_t c = static_cast<int32_t>(pos);  // floor without a library call: pos is far inside int32
+        // floor without a library call: pos is far inside int32
+        int32_t c = static_cast<int32_t>(pos);
         if (static_cast<double>(c) > pos) --c;
 #endif
         // Rounded to float even where pos - c lies just below 1 and becomes 1.0.
@@ -115,15 +116,19 @@ struct NeonPack {
     static W butNotW(W a, W b) { return {vbicq_u64(a.lo, b.lo), vbicq_u64(a.hi, b.hi)}; }
     static W widen(M m) {
         const int32x4_t s = vreinterpretq_s32_u32(m);
-        return {vreinterpretq_u64_s64(vmovl_s32(vget_low_s32(s))), vreinterpretq_u64_s64(vmovl_high_s32(s))};
+        return {vreinterpretq_u64_s64(vmovl_s32(vget_low_s32(s))),
+                vreinterpretq_u64_s64(vmovl_high_s32(s))};
     }
     static bool any(M m) { return vmaxvq_u32(m) != 0; }
     static bool any(W m) { return vmaxvq_u32(vreinterpretq_u32_u64(vorrq_u64(m.lo, m.hi))) != 0; }
     static F select(M m, F a, F b) { return vbslq_f32(m, a, b); }
-    static D selectD(W m, D a, D b) { return {vbslq_f64(m.lo, a.lo, b.lo), vbslq_f64(m.hi, a.hi, b.hi)}; }
+    static D selectD(W m, D a, D b) {
+        return {vbslq_f64(m.lo, a.lo, b.lo), vbslq_f64(m.hi, a.hi, b.hi)};
+    }
     // fmin and fmax pass a NaN on, as the scalar comparisons leave it.
     static D clamp(D x, D low, D high) {
-        return {vmaxq_f64(vminq_f64(x.lo, high.lo), low.lo), vmaxq_f64(vminq_f64(x.hi, high.hi), low.hi)};
+        return {vmaxq_f64(vminq_f64(x.lo, high.lo), low.lo),
+                vmaxq_f64(vminq_f64(x.hi, high.hi), low.hi)};
     }
     static void store(float* out, F x) { vst1q_f32(out, x); }
 
@@ -131,14 +136,15 @@ struct NeonPack {
         const float64x2_t at = vdupq_n_f64(static_cast<double>(w));
         const float64x2_t posLo = vsubq_f64(at, d.lo), posHi = vsubq_f64(at, d.hi);
         const float64x2_t floorLo = vrndmq_f64(posLo), floorHi = vrndmq_f64(posHi);
-        const F t = vcvt_high_f32_f64(vcvt_f32_f64(vsubq_f64(posLo, floorLo)), vsubq_f64(posHi, floorHi));
+        const F t =
+            vcvt_high_f32_f64(vcvt_f32_f64(vsubq_f64(posLo, floorLo)), vsubq_f64(posHi, floorHi));
         // Byte offset of each lane's first sample, floor - 1 within the ring, in 64 bits.
         const int64x2_t one = vdupq_n_s64(1);
         const uint64x2_t ringMask = vdupq_n_u64(mask);
-        const uint64x2_t firstLo =
-            vshlq_n_u64(vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorLo), one)), ringMask), 2);
-        const uint64x2_t firstHi =
-            vshlq_n_u64(vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorHi), one)), ringMask), 2);
+        const uint64x2_t firstLo = vshlq_n_u64(
+            vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorLo), one)), ringMask), 2);
+        const uint64x2_t firstHi = vshlq_n_u64(
+            vandq_u64(vreinterpretq_u64_s64(vsubq_s64(vcvtq_s64_f64(floorHi), one)), ringMask), 2);
         // Each lane's four samples, then turned so that each register holds one of the four.
         const char* bytes = reinterpret_cast<const char*>(ring);
         const F r0 = vld1q_f32(reinterpret_cast<const float*>(bytes + vgetq_lane_u64(firstLo, 0)));
@@ -199,7 +205,9 @@ struct Sse2Pack {
     static M both(M a, M b) { return _mm_and_ps(a, b); }
     static M butNot(M a, M b) { return _mm_andnot_ps(b, a); }
     static W butNotW(W a, W b) { return {_mm_andnot_pd(b.lo, a.lo), _mm_andnot_pd(b.hi, a.hi)}; }
-    static W widen(M m) { return {_mm_castps_pd(_mm_unpacklo_ps(m, m)), _mm_castps_pd(_mm_unpackhi_ps(m, m))}; }
+    static W widen(M m) {
+        return {_mm_castps_pd(_mm_unpacklo_ps(m, m)), _mm_castps_pd(_mm_unpackhi_ps(m, m))};
+    }
     static bool any(M m) { return _mm_movemask_ps(m) != 0; }
     static bool any(W m) { return _mm_movemask_pd(_mm_or_pd(m.lo, m.hi)) != 0; }
     static F select(M m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
@@ -210,7 +218,8 @@ struct Sse2Pack {
     static void store(float* out, F x) { _mm_storeu_ps(out, x); }
     // minpd and maxpd give their second operand when one is a NaN: x, which stays NaN.
     static D clamp(D x, D low, D high) {
-        return {_mm_max_pd(low.lo, _mm_min_pd(high.lo, x.lo)), _mm_max_pd(low.hi, _mm_min_pd(high.hi, x.hi))};
+        return {_mm_max_pd(low.lo, _mm_min_pd(high.lo, x.lo)),
+                _mm_max_pd(low.hi, _mm_min_pd(high.hi, x.hi))};
     }
 
     VELMORAX_INLINE static F read(const float* ring, uint32_t mask, int32_t w, D d) {
@@ -223,10 +232,12 @@ struct Sse2Pack {
         const __m128d one = _mm_set1_pd(1.0);
         const __m128d floorLo = _mm_sub_pd(backLo, _mm_and_pd(aboveLo, one));
         const __m128d floorHi = _mm_sub_pd(backHi, _mm_and_pd(aboveHi, one));
-        const F t = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(posLo, floorLo)), _mm_cvtpd_ps(_mm_sub_pd(posHi, floorHi)));
-        const __m128i above = _mm_castps_si128(
-            _mm_shuffle_ps(_mm_castpd_ps(aboveLo), _mm_castpd_ps(aboveHi), _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i c = _mm_add_epi32(_mm_unpacklo_epi64(truncLo, truncHi), above);  // above is -1
+        const F t = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(posLo, floorLo)),
+                                  _mm_cvtpd_ps(_mm_sub_pd(posHi, floorHi)));
+        const __m128i above = _mm_castps_si128(_mm_shuffle_ps(
+            _mm_castpd_ps(aboveLo), _mm_castpd_ps(aboveHi), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i c =
+            _mm_add_epi32(_mm_unpacklo_epi64(truncLo, truncHi), above);  // above is -1
         const __m128i first = _mm_and_si128(_mm_sub_epi32(c, _mm_set1_epi32(1)),
                                             _mm_set1_epi32(static_cast<int32_t>(mask)));
         alignas(16) uint32_t index[4];
