@@ -1,14 +1,18 @@
-// instance_memory: the memory one engine instance takes, at each sample rate.
+// instance_memory: the memory one instance takes, at each sample rate.
 //
-// For each rate it opens an instance as the benchmarks do (all four voices at full level), runs
-// one second of audio in the rate's blocks, and prints the heap the instance holds then (the C
+// For each rate it opens an engine as the benchmarks do (all four voices at full level), runs one
+// second of audio in the rate's blocks, and prints the heap the instance holds then (the C
 // library's count of bytes in use, mapped blocks included) beside the size of the object itself.
-// Nothing is allocated after construction, so the figure is the same however long it runs.
+// Then the same through the built VST 2.x library, as a host opens it (the binding's state, the
+// effect record and the host's own records of one instance included; the library's code and
+// static data are loaded once before and not counted). Nothing is allocated after the start, so
+// the figures are the same however long it runs.
 #include <malloc.h>
 
 #include <cstdio>
 
 #include "engine_setup.h"
+#include "vst_host.h"
 
 namespace {
 
@@ -40,6 +44,31 @@ int main() {
         largest = held > largest ? held : largest;
         std::printf("%9.0f  %12zu  %9.1f\n", rate, held, held / 1024.0);
     }
-    std::printf("largest: %.1f KiB per instance\n", largest / 1024.0);
+    std::printf("largest: %.1f KiB per engine\n", largest / 1024.0);
+
+    vhost::Library library(VELMORAX_PLUGIN_PATH);
+    if (!library.ok()) {
+        std::fprintf(stderr, "instance_memory: %s\n", library.error().c_str());
+        return 1;
+    }
+    std::printf("\nthrough %s\n%9s  %12s  %9s\n", VELMORAX_PLUGIN_PATH, "rate", "heap bytes", "KiB");
+    largest = 0;
+    for (double rate : rates) {
+        const size_t before = heapInUse();
+        const int32_t frames = bench::blockFramesAt(rate);
+        vhost::Instance instance;
+        instance.recordCalls = false;
+        if (!instance.open(library.entry())) return 1;
+        instance.start(rate, frames);
+        for (long done = 0; done < static_cast<long>(rate); done += frames) {
+            for (int32_t i = 0; i < frames; ++i) in[0][i] = in[1][i] = (i % 64 < 32) ? 0.25f : -0.25f;
+            instance.processReplacing(inputs, outputs, frames);
+        }
+        const size_t held = heapInUse() - before;
+        largest = held > largest ? held : largest;
+        std::printf("%9.0f  %12zu  %9.1f\n", rate, held, held / 1024.0);
+        instance.close();
+    }
+    std::printf("largest: %.1f KiB per instance of the plug-in\n", largest / 1024.0);
     return 0;
 }
