@@ -608,11 +608,19 @@ TEST_F(RenderTool, ListsVelmoraxParametersAndProgramsFromThePlugin) {
 }
 
 TEST_F(RenderTool, VelmoraxSettingsReachTheSound) {
+    // Each run says what it wrote in its one line and changes no file but the output.
     auto peak = [&](std::vector<std::string> settings) {
         std::vector<std::string> args{mono.string(), out.string()};
         args.insert(args.end(), settings.begin(), settings.end());
+        fs::remove(out);
+        const auto before = snapshot();
         const ToolRun run = runTool(args);
         EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "wrote \"" + out.string() +
+                                  "\": 5096 frames, 0.11 s at 48000 Hz, 2 channels (WAV, 32-bit float)\n");
+        auto after = snapshot();
+        EXPECT_EQ(after.erase(out.string()), 1u);
+        EXPECT_EQ(after, before);
         const Audio result = readAudio(out);
         EXPECT_EQ(result.info.channels, 2);
         EXPECT_EQ(result.info.frames, 1000 + 4096);  // the plug-in's own tail by default
