@@ -7,13 +7,21 @@
 
 #include "portable_tanh.h"
 
+// Past the knee at 0.9: the tanh's argument for a magnitude, and the clipped sample of x from
+// that tanh.
+constexpr float kKnee = 0.9f;
+inline float kneeArgument(float magnitude) { return 10.0f * (magnitude - kKnee); }
+inline float kneeOutput(float x, float tanhOfArgument) {
+    const float clipped = kKnee + 0.1f * tanhOfArgument;
+    return x < 0.0f ? -clipped : clipped;
+}
+
 // NaN gives 0, so a poisoned sample never reaches the host.
 inline float softClip(float x) {
     if (std::isnan(x)) return 0.0f;
     const float magnitude = std::fabs(x);
-    if (magnitude <= 0.9f) return x;
-    const float clipped = 0.9f + 0.1f * portableTanh(10.0f * (magnitude - 0.9f));
-    return x < 0.0f ? -clipped : clipped;
+    if (magnitude <= kKnee) return x;
+    return kneeOutput(x, portableTanh(kneeArgument(magnitude)));
 }
 
 // out[i] = softClip(x[i]) for i < n <= kSoftClipBlock, bit for bit: the samples past the knee
@@ -26,14 +34,11 @@ inline void softClipBlock(const float* x, float* out, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const float magnitude = std::fabs(x[i]);
         out[i] = std::isnan(x[i]) ? 0.0f : x[i];
-        if (magnitude > 0.9f) {
-            knee[m] = 10.0f * (magnitude - 0.9f);
+        if (magnitude > kKnee) {
+            knee[m] = kneeArgument(magnitude);
             at[m++] = i;
         }
     }
     portableTanhBlock(knee, knee, m);
-    for (int32_t k = 0; k < m; ++k) {
-        const float clipped = 0.9f + 0.1f * knee[k];
-        out[at[k]] = x[at[k]] < 0.0f ? -clipped : clipped;
-    }
+    for (int32_t k = 0; k < m; ++k) out[at[k]] = kneeOutput(x[at[k]], knee[k]);
 }
