@@ -12,9 +12,9 @@ namespace {
 
 // The two modes' splice distances. The starting delay lies halfway between the two triggers.
 struct Mode {
-    double longTrigger;   // ratio < 1: search once the delay has grown to this
-    int32_t jump;         // distance of the target from the current delay
-    int32_t range;        // lags searched either side of the target
+    double longTrigger;  // ratio < 1: search once the delay has grown to this
+    int32_t jump;        // distance of the target from the current delay
+    int32_t range;       // lags searched either side of the target
     double startDelay;
 };
 constexpr Mode kSmooth{1644.0, 1024, 340, 1002.0};
@@ -162,7 +162,7 @@ LagGrid lagGrid(const PitchVoice& v, const SearchWindow& w) {
     const int32_t highest = d.maxCandidateDelay - g.targetIndex;
     g.first = lowest <= -g.range ? -g.range
                                  : -g.range + stride * ((lowest + g.range + stride - 1) / stride);
-    g.last = highest >= g.range ? g.range
+    g.last = highest >= g.range   ? g.range
              : highest < -g.range ? -g.range - stride
                                   : -g.range + stride * ((highest + g.range) / stride);
     return g;

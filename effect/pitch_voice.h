@@ -14,7 +14,7 @@ public:
 
     // What a sample moves: the main read head, the splice head and the crossfade between them.
     struct Heads {
-        double delay = 700.0;     // main head, samples behind the newest; within the ring's bounds
+        double delay = 700.0;      // main head, samples behind the newest; within the ring's bounds
         double spliceDelay = 0.0;  // splice head during a crossfade; never held
         float fadePhase = 0.0f;
         float fadeStep = 0.01f;
@@ -28,7 +28,7 @@ public:
         double shortTrigger;  // ratio >= 1: search once the delay has shrunk to this
         double startDelay;    // halfway between the two triggers
         double maxDelay;
-        int32_t jump;  // distance of the search's target from the current delay
+        int32_t jump;   // distance of the search's target from the current delay
         int32_t range;  // lags searched either side of the target
         int32_t maxCandidateDelay;
         int32_t candidateMargin;  // a candidate lies at least this far beyond the window

@@ -11,10 +11,9 @@ constexpr int kHalvings = 6;
 // expm1(r) for 0 <= r <= 9.5 / 32, by its Taylor series to r^12 (the next term is below 1e-15 of
 // the result); 1/k! are folded by the compiler, so every target uses the same constants.
 constexpr double kLastTerm = 1.0 / 479001600.0;  // 1/12!
-constexpr double kInverseFactorials[] = {1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-                                         1.0 / 40320.0,    1.0 / 5040.0,    1.0 / 720.0,
-                                         1.0 / 120.0,      1.0 / 24.0,      1.0 / 6.0,
-                                         1.0 / 2.0,        1.0};
+constexpr double kInverseFactorials[] = {
+    1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
+    1.0 / 120.0,      1.0 / 24.0,      1.0 / 6.0,      1.0 / 2.0,     1.0};
 
 double expm1Small(double r) {
     double p = kLastTerm;

@@ -55,11 +55,11 @@ using Normalise = void (*)(double refEnergy, const double* cross, const double* 
 
 struct Kernels {
     const char* name;
-    CrossPass wideCross;   // the most runs per pass
+    CrossPass wideCross;    // the most runs per pass
     CrossPass narrowCross;  // what the wide passes leave, a few at a time
-    CrossSum oneCross;     // one run: whatever the passes above leave
-    ChainPass wideChains;  // the most chains per pass, a multiple of four
-    ChainSum fourChains;   // four chains: what the wide passes leave
+    CrossSum oneCross;      // one run: whatever the passes above leave
+    ChainPass wideChains;   // the most chains per pass, a multiple of four
+    ChainSum fourChains;    // four chains: what the wide passes leave
     Normalise normalise;
 };
 

@@ -15,9 +15,13 @@ struct Sse2 {
     static Pair zero() { return _mm_setzero_pd(); }
     static Pair load(const double* p) { return _mm_loadu_pd(p); }
     template <int N>
-    static void loadOverlapping(const double* p, Pair (&x)[N]) { pairs::loadEach<Sse2>(p, x); }
+    static void loadOverlapping(const double* p, Pair (&x)[N]) {
+        pairs::loadEach<Sse2>(p, x);
+    }
     template <int N>
-    static void loadConsecutive(const double* p, Pair (&x)[N]) { pairs::loadEach<Sse2>(p, x, 2); }
+    static void loadConsecutive(const double* p, Pair (&x)[N]) {
+        pairs::loadEach<Sse2>(p, x, 2);
+    }
     static void store(double* p, Pair v) { _mm_storeu_pd(p, v); }
     static Pair add(Pair a, Pair b) { return _mm_add_pd(a, b); }
     static Pair mul(Pair a, Pair b) { return _mm_mul_pd(a, b); }

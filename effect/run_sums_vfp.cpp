@@ -15,46 +15,44 @@ alignas(8) const double kZeros[8] = {};
 
 // The loops below take four groups a turn, then the rest one at a time: the same groups in the
 // same order, with fewer branches between them.
-#define VELMORAX_CROSS_GROUP              \
-    "vldmia %[ref]!, {d8-d11}\n\t"        \
-    "vldmia %[cand]!, {d12-d15}\n\t"      \
-    "vmla.f64 d0, d8, d12\n\t"            \
-    "vmla.f64 d1, d9, d13\n\t"            \
-    "vmla.f64 d2, d10, d14\n\t"           \
-    "vmla.f64 d3, d11, d15\n\t"           \
-    "vmla.f64 d4, d8, d13\n\t"            \
-    "vmla.f64 d5, d9, d14\n\t"            \
-    "vmla.f64 d6, d10, d15\n\t"           \
-    "vldr d12, [%[cand]]\n\t"             \
+#define VELMORAX_CROSS_GROUP         \
+    "vldmia %[ref]!, {d8-d11}\n\t"   \
+    "vldmia %[cand]!, {d12-d15}\n\t" \
+    "vmla.f64 d0, d8, d12\n\t"       \
+    "vmla.f64 d1, d9, d13\n\t"       \
+    "vmla.f64 d2, d10, d14\n\t"      \
+    "vmla.f64 d3, d11, d15\n\t"      \
+    "vmla.f64 d4, d8, d13\n\t"       \
+    "vmla.f64 d5, d9, d14\n\t"       \
+    "vmla.f64 d6, d10, d15\n\t"      \
+    "vldr d12, [%[cand]]\n\t"        \
     "vmla.f64 d7, d11, d12\n\t"
 
-#define VELMORAX_CHAIN_GROUP              \
-    "vldmia %[cand], {d8-d15}\n\t"        \
-    "add %[cand], %[cand], #32\n\t"       \
-    "vmla.f64 d0, d8, d8\n\t"             \
-    "vmla.f64 d1, d9, d9\n\t"             \
-    "vmla.f64 d2, d10, d10\n\t"           \
-    "vmla.f64 d3, d11, d11\n\t"           \
-    "vmla.f64 d4, d12, d12\n\t"           \
-    "vmla.f64 d5, d13, d13\n\t"           \
-    "vmla.f64 d6, d14, d14\n\t"           \
+#define VELMORAX_CHAIN_GROUP        \
+    "vldmia %[cand], {d8-d15}\n\t"  \
+    "add %[cand], %[cand], #32\n\t" \
+    "vmla.f64 d0, d8, d8\n\t"       \
+    "vmla.f64 d1, d9, d9\n\t"       \
+    "vmla.f64 d2, d10, d10\n\t"     \
+    "vmla.f64 d3, d11, d11\n\t"     \
+    "vmla.f64 d4, d12, d12\n\t"     \
+    "vmla.f64 d5, d13, d13\n\t"     \
+    "vmla.f64 d6, d14, d14\n\t"     \
     "vmla.f64 d7, d15, d15\n\t"
 
 // groups in %[groups] (at least 1) as %[groups] / 4 turns of four and %[rest] single groups.
-#define VELMORAX_GROUP_LOOPS(GROUP)       \
-    "and %[rest], %[groups], #3\n\t"      \
-    "lsrs %[groups], %[groups], #2\n\t"   \
-    "beq 3f\n\t"                          \
-    "1:\n\t"                              \
-    GROUP GROUP GROUP GROUP               \
-    "subs %[groups], %[groups], #1\n\t"   \
-    "bne 1b\n\t"                          \
-    "3:\n\t"                              \
-    "cmp %[rest], #0\n\t"                 \
-    "beq 2f\n\t"                          \
-    "4:\n\t"                              \
-    GROUP                                 \
-    "subs %[rest], %[rest], #1\n\t"       \
+#define VELMORAX_GROUP_LOOPS(GROUP)     \
+    "and %[rest], %[groups], #3\n\t"    \
+    "lsrs %[groups], %[groups], #2\n\t" \
+    "beq 3f\n\t"                        \
+    "1:\n\t" GROUP GROUP GROUP GROUP    \
+    "subs %[groups], %[groups], #1\n\t" \
+    "bne 1b\n\t"                        \
+    "3:\n\t"                            \
+    "cmp %[rest], #0\n\t"               \
+    "beq 2f\n\t"                        \
+    "4:\n\t" GROUP                      \
+    "subs %[rest], %[rest], #1\n\t"     \
     "bne 4b\n\t"
 
 // Plain form (run_sums_plain.h): crossPass<2>. d0-d3 hold run 0's lanes, d4-d7 run 1's; a group
@@ -97,8 +95,13 @@ void chainPassEight(const double* cand, int32_t groups, double* chain) {
 #undef VELMORAX_CHAIN_GROUP
 #undef VELMORAX_CROSS_GROUP
 
-constexpr Kernels kVfp{"vfp", {2, crossPassTwo}, {1, plain::crossPass<1>}, plain::crossPass<1>,
-                       {8, chainPassEight}, plain::chainPass<4>, plain::normalise};
+constexpr Kernels kVfp{"vfp",
+                       {2, crossPassTwo},
+                       {1, plain::crossPass<1>},
+                       plain::crossPass<1>,
+                       {8, chainPassEight},
+                       plain::chainPass<4>,
+                       plain::normalise};
 
 }  // namespace
 

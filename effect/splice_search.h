@@ -24,7 +24,7 @@ struct Span {
     int32_t lagZeroStart;  // ring index at which lag 0's candidate starts
     int32_t firstLag;      // firstLag <= lastLag, at most kMaxLags lags
     int32_t lastLag;
-    int32_t range;         // the lag at which the penalty reaches its full -0.02
+    int32_t range;  // the lag at which the penalty reaches its full -0.02
 };
 
 // The lag whose candidate correlates best with the window (normalised correlation, in double,

@@ -13,8 +13,22 @@ class Velmorax : public mpc::Plugin {
 public:
     // Parameter indices, in declaration order: the host, the chunk and the chain all use them.
     enum Param : int32_t {
-        kDry, kSub2, kSub1, kUp1, kUp2, kFilter, kAttack, kDetune, kMode, kOut,
-        kFreeze, kFreezeMode, kRelease, kFreezeLevel, kUpInterval, kDownInterval,
+        kDry,
+        kSub2,
+        kSub1,
+        kUp1,
+        kUp2,
+        kFilter,
+        kAttack,
+        kDetune,
+        kMode,
+        kOut,
+        kFreeze,
+        kFreezeMode,
+        kRelease,
+        kFreezeLevel,
+        kUpInterval,
+        kDownInterval,
         kNumParams
     };
 

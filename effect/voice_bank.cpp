@@ -348,10 +348,15 @@ void VoiceBank::process(const float* input, float (*out)[kVoices], int32_t frame
 void processVoicesPlain(VoiceRing& ring, PitchVoice* voices, int32_t count, const float* input,
                         float* out, int32_t frames) {
     switch (count) {
-        case 1: return runVoices<ScalarPack, false, 1>(ring, voices, input, out, frames);
-        case 2: return runVoices<ScalarPack, false, 2>(ring, voices, input, out, frames);
-        case 3: return runVoices<ScalarPack, false, 3>(ring, voices, input, out, frames);
-        case 4: return runVoices<ScalarPack, false, 4>(ring, voices, input, out, frames);
-        default: return;
+        case 1:
+            return runVoices<ScalarPack, false, 1>(ring, voices, input, out, frames);
+        case 2:
+            return runVoices<ScalarPack, false, 2>(ring, voices, input, out, frames);
+        case 3:
+            return runVoices<ScalarPack, false, 3>(ring, voices, input, out, frames);
+        case 4:
+            return runVoices<ScalarPack, false, 4>(ring, voices, input, out, frames);
+        default:
+            return;
     }
 }

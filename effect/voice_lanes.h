@@ -45,7 +45,9 @@ struct ScalarPack {
     static F splat(float x) { return x; }
     static D splatD(double x) { return x; }
     template <int k>
-    static F times(F x) { return kCatmullRomFactors[k] * x; }
+    static F times(F x) {
+        return kCatmullRomFactors[k] * x;
+    }
     static void store(float* out, F x) { *out = x; }
     // x held within [low, high] (low < high); a NaN stays NaN.
     static D clamp(D x, D low, D high) {
@@ -199,7 +201,9 @@ struct Sse2Pack {
     static F splat(float x) { return _mm_set1_ps(x); }
     static D splatD(double x) { return {_mm_set1_pd(x), _mm_set1_pd(x)}; }
     template <int k>
-    static F times(F x) { return _mm_mul_ps(_mm_set1_ps(kCatmullRomFactors[k]), x); }
+    static F times(F x) {
+        return _mm_mul_ps(_mm_set1_ps(kCatmullRomFactors[k]), x);
+    }
     static M less(F a, F b) { return _mm_cmplt_ps(a, b); }
     static W atLeast(D a, D b) { return {_mm_cmpge_pd(a.lo, b.lo), _mm_cmpge_pd(a.hi, b.hi)}; }
     static M both(M a, M b) { return _mm_and_ps(a, b); }

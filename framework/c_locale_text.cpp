@@ -1,9 +1,9 @@
 #include "c_locale_text.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 
 namespace mpc {
 
@@ -19,7 +19,8 @@ std::string formatFixed(double value, int precision) {
 
 std::string formatShortest9(double value) {
     char buffer[48];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
     return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
 }
 

@@ -24,11 +24,15 @@ void boolean(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 const char* kindText(ParamKind kind) {
     switch (kind) {
-        case ParamKind::Int: return "int";
-        case ParamKind::Bool: return "bool";
-        case ParamKind::Choice: return "choice";
+        case ParamKind::Int:
+            return "int";
+        case ParamKind::Bool:
+            return "bool";
+        case ParamKind::Choice:
+            return "choice";
         case ParamKind::Float:
-        default: return "float";
+        default:
+            return "float";
     }
 }
 

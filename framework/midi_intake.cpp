@@ -8,9 +8,9 @@ namespace {
 // Meaningful bytes of a message with this status byte.
 uint8_t messageSize(uint8_t status) {
     if (status >= 0xC0 && status <= 0xDF) return 2;  // program change, channel pressure
-    if (status < 0xF0) return 3;                      // other channel messages, stray data bytes
-    if (status == 0xF2) return 3;                     // song position
-    if (status == 0xF1 || status == 0xF3) return 2;   // quarter frame, song select
+    if (status < 0xF0) return 3;                     // other channel messages, stray data bytes
+    if (status == 0xF2) return 3;                    // song position
+    if (status == 0xF1 || status == 0xF3) return 2;  // quarter frame, song select
     return 1;
 }
 

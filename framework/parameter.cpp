@@ -161,8 +161,8 @@ Parameter makeFloatParameter(const char* id, const char* name, const char* unit,
     return p;
 }
 
-Parameter makeLogParameter(const char* id, const char* name, const char* unit, float min,
-                           float max, float defaultValue, int32_t decimals) {
+Parameter makeLogParameter(const char* id, const char* name, const char* unit, float min, float max,
+                           float defaultValue, int32_t decimals) {
     Parameter p = makeFloatParameter(id, name, unit, min, max, defaultValue, decimals);
     p.log = true;
     return p;

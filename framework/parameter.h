@@ -38,8 +38,8 @@ struct Parameter {
 Parameter makeFloatParameter(const char* id, const char* name, const char* unit, float min,
                              float max, float defaultValue, int32_t decimals);
 // A float control on a logarithmic curve (min and max above 0).
-Parameter makeLogParameter(const char* id, const char* name, const char* unit, float min,
-                           float max, float defaultValue, int32_t decimals);
+Parameter makeLogParameter(const char* id, const char* name, const char* unit, float min, float max,
+                           float defaultValue, int32_t decimals);
 Parameter makeBoolParameter(const char* id, const char* name, bool defaultOn);
 Parameter makeChoiceParameter(const char* id, const char* name, std::vector<std::string> labels,
                               int32_t defaultIndex);

@@ -102,7 +102,9 @@ public:
     const std::vector<Parameter>& params() const { return params_; }
     // Any thread, the audio thread included; real-time safe.
     float plainValue(int32_t index) const;
-    float cellValue(int32_t index) const { return paramValues_.load(static_cast<std::size_t>(index)); }
+    float cellValue(int32_t index) const {
+        return paramValues_.load(static_cast<std::size_t>(index));
+    }
     // The one way a cell changes, on whichever thread the host writes from: NaN is refused,
     // anything else clamped to 0..1, stored, and parameterChanged is told. Returns false when the
     // value was refused.
@@ -263,9 +265,9 @@ private:
     // maxBlockSize() reads both.
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = 128;
-    uint32_t blockSizeSettings_ = 0;     // setMaxBlockSize calls so far
-    uint32_t longestBlockSetting_ = 0;   // the setting longestBlock_ was measured under
-    int32_t longestBlock_ = INT32_MIN;   // none yet
+    uint32_t blockSizeSettings_ = 0;    // setMaxBlockSize calls so far
+    uint32_t longestBlockSetting_ = 0;  // the setting longestBlock_ was measured under
+    int32_t longestBlock_ = INT32_MIN;  // none yet
 
     // resume and the frame; setHostSampleRate and setMaxBlockSize clear it.
     bool prepared = false;

@@ -70,8 +70,9 @@ std::string base64(const uint8_t* data, uint32_t size) {
 // The units vocabulary's name for a unit label, or empty for a label it has no name for.
 std::string unitName(const std::string& unit) {
     static const char* const kUnits[][2] = {
-        {"%", "pc"}, {"Hz", "hz"}, {"kHz", "khz"}, {"cents", "cent"}, {"dB", "db"},
-        {"ms", "ms"}, {"s", "s"}, {"bpm", "bpm"}, {"semitones", "semitone12TET"},
+        {"%", "pc"},       {"Hz", "hz"},   {"kHz", "khz"},
+        {"cents", "cent"}, {"dB", "db"},   {"ms", "ms"},
+        {"s", "s"},        {"bpm", "bpm"}, {"semitones", "semitone12TET"},
     };
     for (const auto& entry : kUnits)
         if (unit == entry[0]) return std::string("units:") + entry[1];

@@ -32,8 +32,8 @@ LV2_Handle instantiateWith(const LV2_Descriptor* self, double rate, const char*,
 // The descriptor of one plug-in binary: its URI and the effect it constructs.
 template <PluginFactory Make>
 constexpr LV2_Descriptor descriptorFor(const char* uri) {
-    return {uri, instantiateWith<Make>, connectPort, activate,
-            run, deactivate, cleanup, extensionData};
+    return {uri,     instantiateWith<Make>, connectPort, activate, run, deactivate,
+            cleanup, extensionData};
 }
 
 }  // namespace lv2

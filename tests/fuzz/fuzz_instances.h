@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "vst2_binding.h"
 #include "test_plugins.h"
 #include "velmorax.h"
+#include "vst2_binding.h"
 
 namespace fuzz {
 

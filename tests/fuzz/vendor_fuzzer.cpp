@@ -21,10 +21,14 @@ constexpr std::size_t kMpeRecordSize = 64;
 
 int32_t requestIndex(uint32_t choice, const uint8_t* payload, std::size_t payloadSize) {
     switch (choice) {
-        case 0: return mpc::kMpeRequest;
-        case 1: return mpc::kDescriptorRequest;
-        case 2: return 0;
-        default: return payloadSize >= 4 ? static_cast<int32_t>(mpc::readU32(payload)) : 0;
+        case 0:
+            return mpc::kMpeRequest;
+        case 1:
+            return mpc::kDescriptorRequest;
+        case 2:
+            return 0;
+        default:
+            return payloadSize >= 4 ? static_cast<int32_t>(mpc::readU32(payload)) : 0;
     }
 }
 
@@ -36,7 +40,8 @@ std::vector<uint8_t> mpeRecord(const uint8_t* payload, std::size_t payloadSize) 
     std::memcpy(&declared, record.data(), sizeof declared);
     if (declared >= static_cast<int32_t>(kMpeRecordSize)) {
         record.assign(kMpeRecordSize, 0);
-        std::memcpy(record.data(), payload, payloadSize < kMpeRecordSize ? payloadSize : kMpeRecordSize);
+        std::memcpy(record.data(), payload,
+                    payloadSize < kMpeRecordSize ? payloadSize : kMpeRecordSize);
     }
     return record;
 }
@@ -47,7 +52,8 @@ std::vector<uint8_t> extendedBlock(int32_t selector, int32_t numParams, const ui
                                    std::size_t payloadSize, bool& skip) {
     const std::size_t values = 4 * static_cast<std::size_t>(numParams);
     switch (selector) {
-        case 1: return std::vector<uint8_t>(sizeof(char*), 0);
+        case 1:
+            return std::vector<uint8_t>(sizeof(char*), 0);
         case 2: {
             if (payloadSize < 4) {
                 skip = true;
@@ -62,8 +68,10 @@ std::vector<uint8_t> extendedBlock(int32_t selector, int32_t numParams, const ui
             }
             return std::vector<uint8_t>(payload, payload + (matches ? 4 + values : 4));
         }
-        case 3: return std::vector<uint8_t>(values, 0);
-        default: return std::vector<uint8_t>(payload, payload + payloadSize);
+        case 3:
+            return std::vector<uint8_t>(values, 0);
+        default:
+            return std::vector<uint8_t>(payload, payload + payloadSize);
     }
 }
 

@@ -14,7 +14,15 @@
 
 namespace {
 
-enum : int32_t { kDry = 0, kSub1 = 2, kFilter = 5, kMode = 8, kOut = 9, kFreeze = 10, kDownInt = 15 };
+enum : int32_t {
+    kDry = 0,
+    kSub1 = 2,
+    kFilter = 5,
+    kMode = 8,
+    kOut = 9,
+    kFreeze = 10,
+    kDownInt = 15
+};
 constexpr int32_t kParams = 16;
 constexpr int32_t kPrograms = 17;
 
@@ -71,10 +79,12 @@ TEST_F(Boundary, IdentityAndCapabilityAnswers) {
     EXPECT_EQ(textOf(effGetVendorString), "KAVO318");
 
     const std::pair<const char*, intptr_t> canDo[] = {
-        {"receiveVstEvents", -1}, {"receiveVstMidiEvent", -1}, {"sendVstEvents", -1},
-        {"sendVstMidiEvent", -1}, {"receiveVstTimeInfo", 1},   {"MPE", 0},
-        {"mpcMPESettings", 0},    {"bypass", -1},              {"offline", -1},
-        {"somethingElse", 0},     {"ReceiveVstEvents", 0},
+        {"receiveVstEvents", -1},  {"receiveVstMidiEvent", -1},
+        {"sendVstEvents", -1},     {"sendVstMidiEvent", -1},
+        {"receiveVstTimeInfo", 1}, {"MPE", 0},
+        {"mpcMPESettings", 0},     {"bypass", -1},
+        {"offline", -1},           {"somethingElse", 0},
+        {"ReceiveVstEvents", 0},
     };
     for (const auto& [text, answer] : canDo)
         EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(text)), answer) << text;
@@ -109,7 +119,8 @@ TEST_F(Boundary, TextToValueOnModeFreezeAndFilter) {
         vhost::Instance fresh;
         ASSERT_TRUE(fresh.open(lib.entry()));
         const std::vector<float> before = plainValues(fresh);
-        EXPECT_EQ(fresh.dispatch(effString2Parameter, index, 0, const_cast<char*>(c.text)), c.answer)
+        EXPECT_EQ(fresh.dispatch(effString2Parameter, index, 0, const_cast<char*>(c.text)),
+                  c.answer)
             << c.why << ": \"" << c.text << "\"";
         const float want = std::isnan(c.plain) ? before[static_cast<size_t>(index)] : c.plain;
         EXPECT_FLOAT_EQ(plainValues(fresh)[static_cast<size_t>(index)], want)

@@ -135,7 +135,8 @@ TEST_F(PluginLoad, ManyInstancesCreatedAndDestroyed) {
     }
     for (int i = 0; i < kAlive; ++i) {
         EXPECT_EQ(alive[i]->getParameter(0), static_cast<float>(i) / kAlive);
-        for (int j = 0; j < i; ++j) EXPECT_NE(alive[i]->effect()->object, alive[j]->effect()->object);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(alive[i]->effect()->object, alive[j]->effect()->object);
         StereoBlock block(64);
         alive[i]->processReplacing(block.inputs, block.outputs, 64);
     }

@@ -135,13 +135,13 @@ std::vector<Case> cases() {
         std::vector<Setting> settings;
     };
     const Sound sounds[] = {
-        {"p0", 0, {}},                   // Sub Layer: the defaults
-        {"p4", 4, {}},                   // Classic 3 Oct
-        {"p5", 5, {}},                   // Big Lead: Tight, detuned
-        {"p7", 7, {}},                   // Organ Shimmer: both up voices, slow attack
-        {"p15", 15, {}},                 // Fourth Down
-        {"p16", 16, {}},                 // Fifth Stack
-        {"full", 0, kAllVoicesFull},     // all four voices at 100 %
+        {"p0", 0, {}},                // Sub Layer: the defaults
+        {"p4", 4, {}},                // Classic 3 Oct
+        {"p5", 5, {}},                // Big Lead: Tight, detuned
+        {"p7", 7, {}},                // Organ Shimmer: both up voices, slow attack
+        {"p15", 15, {}},              // Fourth Down
+        {"p16", 16, {}},              // Fifth Stack
+        {"full", 0, kAllVoicesFull},  // all four voices at 100 %
         {"fulltight", 5, kAllVoicesFull},
     };
     std::vector<Case> out;

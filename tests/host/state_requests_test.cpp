@@ -39,7 +39,8 @@ TEST_F(StateRequests, GetChunkGivesTheFreshStateAndKeepsItsBytes) {
     void* data = nullptr;
     const intptr_t size = a.dispatch(effGetChunk, 1, 0, &data);  // bank or program: same chunk
     ASSERT_NE(data, nullptr);
-    const std::vector<uint8_t> first(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    const std::vector<uint8_t> first(static_cast<uint8_t*>(data),
+                                     static_cast<uint8_t*>(data) + size);
     EXPECT_EQ(first, testdata::hexBytes(testdata::read("velmorax_fresh_chunk.hex")));
 
     // The bytes stay as they were until the next request, which sees the new value.
@@ -49,14 +50,16 @@ TEST_F(StateRequests, GetChunkGivesTheFreshStateAndKeepsItsBytes) {
 }
 
 TEST_F(StateRequests, SetChunkCarriesStateBetweenInstances) {
-    for (int32_t i = 0; i < a.effect()->numParams; ++i) a.setParameter(i, static_cast<float>(i) / 17.0f);
+    for (int32_t i = 0; i < a.effect()->numParams; ++i)
+        a.setParameter(i, static_cast<float>(i) / 17.0f);
     std::vector<uint8_t> chunk = chunkOf(a);
     ASSERT_FALSE(chunk.empty());
     EXPECT_EQ(b.dispatch(effSetChunk, 0, -1, chunk.data()), 0) << "negative byte count";
     EXPECT_EQ(b.dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()) - 5, chunk.data()), 0)
         << "cut inside the last record";
     EXPECT_EQ(b.dispatch(effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data()), 1);
-    for (int32_t i = 0; i < a.effect()->numParams; ++i) EXPECT_EQ(b.getParameter(i), a.getParameter(i)) << i;
+    for (int32_t i = 0; i < a.effect()->numParams; ++i)
+        EXPECT_EQ(b.getParameter(i), a.getParameter(i)) << i;
     EXPECT_EQ(b.countCalls(audioMasterAutomate), 0) << "a chunk load tells the host nothing";
 }
 
@@ -72,7 +75,8 @@ TEST_F(StateRequests, ProcessEventsAlwaysAnswersOne) {
     std::vector<unsigned char> storage(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*));
     auto* block = reinterpret_cast<VstEvents*>(storage.data());
     block->numEvents = static_cast<int32_t>(pointers.size());
-    std::memcpy(storage.data() + offsetof(VstEvents, events), pointers.data(), pointers.size() * sizeof(VstEvent*));
+    std::memcpy(storage.data() + offsetof(VstEvents, events), pointers.data(),
+                pointers.size() * sizeof(VstEvent*));
 
     a.start(44100.0, 64);
     EXPECT_EQ(a.dispatch(effProcessEvents, 0, 0, nullptr), 1);
@@ -117,7 +121,8 @@ TEST_F(StateRequests, BulkValuesThroughTheVendorRequest) {
 
 TEST_F(StateRequests, MpeRequestsAnswerZero) {
     int32_t record[16] = {64};
-    for (intptr_t operation : {0, 1, 2, 3}) EXPECT_EQ(a.dispatch(effVendorSpecific, kMpes, operation, record), 0);
+    for (intptr_t operation : {0, 1, 2, 3})
+        EXPECT_EQ(a.dispatch(effVendorSpecific, kMpes, operation, record), 0);
     for (int32_t k = 1; k < 16; ++k) EXPECT_EQ(record[k], 0);
 }
 

@@ -41,7 +41,8 @@ std::vector<float> sawtooth(double rate, double hz, size_t frames) {
 double levelAt(const std::vector<float>& x, size_t from, size_t n, double rate, double hz) {
     double re = 0.0, im = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(kTwoPi * (static_cast<double>(i) + 0.5) / static_cast<double>(n));
+        const double w =
+            0.5 - 0.5 * std::cos(kTwoPi * (static_cast<double>(i) + 0.5) / static_cast<double>(n));
         const double a = kTwoPi * hz * static_cast<double>(i) / rate;
         re += w * x[from + i] * std::cos(a);
         im -= w * x[from + i] * std::sin(a);
@@ -69,7 +70,8 @@ constexpr double kWindowSeconds = 0.5;  // resolves a quarter of a 41 Hz note fr
 
 // Level in dB of the note's shifted fundamental in the output, against the note's fundamental
 // in the input: dry 0, the voice at 100 %, the others at 0, in blocks of 2.67 ms.
-double shiftedPartialDb(const vhost::Library& library, const Voice& voice, double note, double rate) {
+double shiftedPartialDb(const vhost::Library& library, const Voice& voice, double note,
+                        double rate) {
     vhost::Instance inst;
     inst.recordCalls = false;
     if (!inst.open(library.entry())) {
@@ -79,8 +81,10 @@ double shiftedPartialDb(const vhost::Library& library, const Voice& voice, doubl
     const int32_t block = static_cast<int32_t>(std::lround(rate * 128.0 / 48000.0));
     inst.start(rate, block);
     inst.setParameter(0, 0.0f);  // dry
-    for (int32_t level = 1; level <= 4; ++level) inst.setParameter(level, level == voice.level ? 1.0f : 0.0f);
-    if (voice.interval >= 0.0f) inst.setParameter(voice.ratio < 1.0 ? kDownInterval : kUpInterval, voice.interval);
+    for (int32_t level = 1; level <= 4; ++level)
+        inst.setParameter(level, level == voice.level ? 1.0f : 0.0f);
+    if (voice.interval >= 0.0f)
+        inst.setParameter(voice.ratio < 1.0 ? kDownInterval : kUpInterval, voice.interval);
 
     const size_t settle = static_cast<size_t>(kSettleSeconds * rate);
     const size_t window = static_cast<size_t>(kWindowSeconds * rate);
@@ -133,11 +137,13 @@ TEST(VelmoraxRates, HighRatesShiftBassNotesAsTheirBaseRateDoes) {
     };
     for (const auto& row : rows) {
         for (const auto& family : families) {
-            SCOPED_TRACE(testing::Message() << row.voice.name << " of " << row.note << " Hz " << row.why);
+            SCOPED_TRACE(testing::Message()
+                         << row.voice.name << " of " << row.note << " Hz " << row.why);
             const double base = shiftedPartialDb(library, row.voice, row.note, family.base);
             for (double rate : family.higher) {
                 const double db = shiftedPartialDb(library, row.voice, row.note, rate);
-                EXPECT_NEAR(db, base, kToleranceDb) << "at " << rate << " Hz against " << family.base << " Hz";
+                EXPECT_NEAR(db, base, kToleranceDb)
+                    << "at " << rate << " Hz against " << family.base << " Hz";
             }
         }
     }
@@ -148,7 +154,7 @@ TEST(VelmoraxRates, HighRatesShiftBassNotesAsTheirBaseRateDoes) {
 namespace {
 
 // The rates of the table above, from each scale's lowest to the highest a host offers.
-constexpr double kTableRates[] = {32000.0, 44100.0, 48000.0, 64000.0,  88200.0,
+constexpr double kTableRates[] = {32000.0, 44100.0,  48000.0,  64000.0,  88200.0,
                                   96000.0, 128000.0, 176400.0, 192000.0, 384000.0};
 
 int32_t voiceScaleAt(double rate) { return rate >= 128000.0 ? 4 : rate >= 64000.0 ? 2 : 1; }
@@ -174,7 +180,8 @@ size_t ringOut(const vhost::Library& library, double rate, float filter, double 
     input.resize(noteFrames + silence, 0.0f);
     std::vector<float> left(input.size()), right(input.size());
     for (size_t at = 0; at < input.size(); at += block) {
-        const int32_t n = static_cast<int32_t>(std::min(input.size() - at, static_cast<size_t>(block)));
+        const int32_t n =
+            static_cast<int32_t>(std::min(input.size() - at, static_cast<size_t>(block)));
         float* in[2] = {input.data() + at, input.data() + at};
         float* out[2] = {left.data() + at, right.data() + at};
         inst.processReplacing(in, out, n);
@@ -208,9 +215,10 @@ TEST(VelmoraxRates, NothingAudibleFollowsTheReportedTail) {
                 longest[lowCut] = std::max(longest[lowCut], frames);
             }
         }
-        std::printf("[ figures  ] %.1f kHz: rings out for %zu frames (filter 12 kHz), %zu (150 Hz); "
-                    "reported tail %lld\n",
-                    rate / 1000.0, longest[0], longest[1], static_cast<long long>(expectedTail));
+        std::printf(
+            "[ figures  ] %.1f kHz: rings out for %zu frames (filter 12 kHz), %zu (150 Hz); "
+            "reported tail %lld\n",
+            rate / 1000.0, longest[0], longest[1], static_cast<long long>(expectedTail));
     }
 }
 
@@ -225,7 +233,8 @@ TEST(VelmoraxRates, TheTailFollowsTheRateAfterResume) {
         inst.dispatch(effMainsChanged, 0, 0);
         inst.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
         inst.dispatch(effMainsChanged, 0, 1);
-        EXPECT_EQ(inst.dispatch(effGetTailSize), 4096 * voiceScaleAt(rate)) << "at " << rate << " Hz";
+        EXPECT_EQ(inst.dispatch(effGetTailSize), 4096 * voiceScaleAt(rate))
+            << "at " << rate << " Hz";
     }
     inst.close();
 }

@@ -51,7 +51,7 @@ float toneAt(int32_t frame) {
 struct Result {
     bool ok = true;
     float peak = 0.0f;
-    double power = 0.0;                  // mean square of both channels
+    double power = 0.0;                     // mean square of both channels
     uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a of the output bits, left then right per block
 };
 
@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
         }
         numParams = effect->numParams;
         const Result r = render(effect, program, plainValues[done]);
-        printf("program %d: peak %.6f power %.8f fingerprint %016llx\n", program, r.peak,
-               r.power, static_cast<unsigned long long>(r.hash));
+        printf("program %d: peak %.6f power %.8f fingerprint %016llx\n", program, r.peak, r.power,
+               static_cast<unsigned long long>(r.hash));
         failures += checkRender("program", program, r, hashes, done);
         hashes[done++] = r.hash;
     }

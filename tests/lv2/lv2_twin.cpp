@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <string>
 
-
 namespace twin {
 
 const Velmorax& table() {

@@ -63,22 +63,25 @@ TEST_P(PresetThenChange, SoundsAsAFreshInstanceSetThatWay) {
 
 // +1 Oct back to 0, the Ardour session's dry 80 with every voice at 0, and Mode back to Smooth:
 // each ends on a parameter's default. The preset alone changes nothing.
-INSTANTIATE_TEST_SUITE_P(
-    Changes, PresetThenChange,
-    ::testing::Values(
-        Change{"Up1ToZero", {{Velmorax::kUp1, 0.0f}}},
-        Change{"Dry80VoicesZero",
-               {{Velmorax::kDry, 80.0f}, {Velmorax::kSub2, 0.0f}, {Velmorax::kSub1, 0.0f},
-                {Velmorax::kUp1, 0.0f}, {Velmorax::kUp2, 0.0f}}},
-        Change{"ModeToSmooth", {{Velmorax::kMode, 0.0f}}},
-        Change{"PresetAlone", {}}),
-    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, PresetThenChange,
+                         ::testing::Values(Change{"Up1ToZero", {{Velmorax::kUp1, 0.0f}}},
+                                           Change{"Dry80VoicesZero",
+                                                  {{Velmorax::kDry, 80.0f},
+                                                   {Velmorax::kSub2, 0.0f},
+                                                   {Velmorax::kSub1, 0.0f},
+                                                   {Velmorax::kUp1, 0.0f},
+                                                   {Velmorax::kUp2, 0.0f}}},
+                                           Change{"ModeToSmooth", {{Velmorax::kMode, 0.0f}}},
+                                           Change{"PresetAlone", {}}),
+                         [](const ::testing::TestParamInfo<Change>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A saved session comes back in a new instance that played something else first: the state,
 // then the port values saved with it.
 TEST(Lv2Ports, SessionReloadGivesTheSameBits) {
     const std::pair<int32_t, float> setting[] = {
-        {Velmorax::kSub1, 35.0f}, {Velmorax::kUp2, 45.0f}, {Velmorax::kDetune, 13.0f},
+        {Velmorax::kSub1, 35.0f}, {Velmorax::kUp2, 45.0f},       {Velmorax::kDetune, 13.0f},
         {Velmorax::kMode, 1.0f},  {Velmorax::kUpInterval, 1.0f}, {Velmorax::kFilter, 3100.0f}};
     Lv2Plugin saved(kRate);
     ASSERT_TRUE(saved.ok());

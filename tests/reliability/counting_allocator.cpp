@@ -148,8 +148,12 @@ void* alignedNewOrThrow(size_t size, std::align_val_t alignment) {
 void* operator new(size_t size) { return newOrThrow(size); }
 void* operator new[](size_t size) { return newOrThrow(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return malloc(size ? size : 1); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return malloc(size ? size : 1); }
-void* operator new(size_t size, std::align_val_t alignment) { return alignedNewOrThrow(size, alignment); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return malloc(size ? size : 1);
+}
+void* operator new(size_t size, std::align_val_t alignment) {
+    return alignedNewOrThrow(size, alignment);
+}
 void* operator new[](size_t size, std::align_val_t alignment) {
     return alignedNewOrThrow(size, alignment);
 }
@@ -169,7 +173,9 @@ void operator delete(void* pointer, std::align_val_t) noexcept { free(pointer); 
 void operator delete[](void* pointer, std::align_val_t) noexcept { free(pointer); }
 void operator delete(void* pointer, size_t, std::align_val_t) noexcept { free(pointer); }
 void operator delete[](void* pointer, size_t, std::align_val_t) noexcept { free(pointer); }
-void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { free(pointer); }
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    free(pointer);
+}
 void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
     free(pointer);
 }

@@ -11,7 +11,7 @@ struct AllocatorCounts {
     uint64_t allocations = 0;  // malloc, calloc, realloc of null, the aligned ones, operator new
     uint64_t frees = 0;        // free of a non-null pointer, realloc to 0, operator delete
     uint64_t reallocations = 0;
-    uint64_t mutexCalls = 0;   // pthread_mutex_lock, trylock and unlock
+    uint64_t mutexCalls = 0;  // pthread_mutex_lock, trylock and unlock
     uint64_t failedOnPurpose = 0;
     int64_t live() const { return static_cast<int64_t>(allocations) - static_cast<int64_t>(frees); }
 };

@@ -12,9 +12,9 @@ namespace {
 
 constexpr double kRate = 44100.0;
 constexpr int32_t kBlock = 256;
-constexpr size_t kBefore = 2048;   // sane input first, so the voices and the gate are running
+constexpr size_t kBefore = 2048;  // sane input first, so the voices and the gate are running
 constexpr size_t kHostile = 2048;
-constexpr size_t kAfter = 4096;     // compared with a fresh instance after the reset
+constexpr size_t kAfter = 4096;  // compared with a fresh instance after the reset
 // Without a reset the rings need one full turn (8192 frames) to forget the hostile input; the
 // last kJudged frames of the recovery must sound like sane input again.
 constexpr size_t kRecovery = 12288;
@@ -87,8 +87,8 @@ TEST(HostileAudio, AfterAResetSoundsExactlyLikeAFreshInstance) {
             auto instance = rely::startedInstance(kRate, kBlock);
             ASSERT_TRUE(instance);
             instance->dispatch(effSetProgram, 0, kProgram);
-            const rely::Stereo attacked =
-                rely::render(*instance, withHostileSection(kBefore + kHostile, hostile, side), kBlock);
+            const rely::Stereo attacked = rely::render(
+                *instance, withHostileSection(kBefore + kHostile, hostile, side), kBlock);
             EXPECT_EQ(rely::firstOutOfBound(attacked), -1);
 
             instance->dispatch(effSetProgram, 0, kProgram);  // requests the reset

@@ -66,7 +66,8 @@ TEST(Instances, SixteenAliveAtOnceEachSoundLikeTheirProgramAlone) {
         rely::Stereo solo = soloRun(k + 1, input);
         ASSERT_EQ(solo.frames(), input.frames());
         // The closed ones produced only the first half.
-        if (k % 2 == 0) out[k] = rely::head(out[k], halfFrames), solo = rely::head(solo, halfFrames);
+        if (k % 2 == 0)
+            out[k] = rely::head(out[k], halfFrames), solo = rely::head(solo, halfFrames);
         EXPECT_EQ(rely::firstBitDifference(out[k], solo), -1) << "program " << k + 1;
         EXPECT_EQ(rely::firstOutOfBound(out[k]), -1) << "program " << k + 1;
     }

@@ -75,7 +75,8 @@ TEST(RatesAndBlocks, RateChangeBetweenBlocksSoundsLikeAFreshStartAtTheNewRate) {
             changing->dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
             changing->dispatch(effSetBlockSize, 0, s % 2 == 0 ? 64 : 4096);
         }
-        const rely::Stereo input = rely::musicSignal(kSegment, rate, 1.0f, static_cast<uint32_t>(s));
+        const rely::Stereo input =
+            rely::musicSignal(kSegment, rate, 1.0f, static_cast<uint32_t>(s));
         const rely::Stereo out = rely::render(*changing, input, kBlock);
         auto fresh = hotInstance(rate, kAnnounced);
         ASSERT_TRUE(fresh);

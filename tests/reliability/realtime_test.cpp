@@ -100,7 +100,8 @@ TEST(RealTime, AudioThreadCallsNeitherAllocateNorLock) {
     long countedCalls = 0;
     for (int b = 0; b < blocks; ++b) {
         // Between blocks, outside the window: what a host does on its other threads.
-        if (b % 40 == 39) instance->dispatch(effSetProgram, 0, static_cast<intptr_t>(random() % 17));
+        if (b % 40 == 39)
+            instance->dispatch(effSetProgram, 0, static_cast<intptr_t>(random() % 17));
         if (b % 70 == 69) rely::loadChunk(*instance, chunks[random() % chunks.size()]);
         if (b % 25 == 0) {
             char text[64];
@@ -131,12 +132,13 @@ TEST(RealTime, AudioThreadCallsNeitherAllocateNorLock) {
         frames += size;
         countedCalls += 4;
     }
-    std::printf("[ figures  ] %d blocks, %ld frames, %ld calls counted: %llu allocations, %llu "
-                "frees, %llu reallocations, %llu mutex calls\n",
-                blocks, frames, countedCalls, static_cast<unsigned long long>(total.allocations),
-                static_cast<unsigned long long>(total.frees),
-                static_cast<unsigned long long>(total.reallocations),
-                static_cast<unsigned long long>(total.mutexCalls));
+    std::printf(
+        "[ figures  ] %d blocks, %ld frames, %ld calls counted: %llu allocations, %llu "
+        "frees, %llu reallocations, %llu mutex calls\n",
+        blocks, frames, countedCalls, static_cast<unsigned long long>(total.allocations),
+        static_cast<unsigned long long>(total.frees),
+        static_cast<unsigned long long>(total.reallocations),
+        static_cast<unsigned long long>(total.mutexCalls));
     EXPECT_EQ(total.allocations, 0u);
     EXPECT_EQ(total.frees, 0u);
     EXPECT_EQ(total.reallocations, 0u);
@@ -167,7 +169,8 @@ TEST(OutOfMemory, CreationFailingAtEachAllocationGivesNullAndLeaksNothing) {
         }
         return counts;
     });
-    std::printf("[ figures  ] creation succeeded with %llu allocations; each of them failed in "
-                "turn\n",
-                static_cast<unsigned long long>(allocations));
+    std::printf(
+        "[ figures  ] creation succeeded with %llu allocations; each of them failed in "
+        "turn\n",
+        static_cast<unsigned long long>(allocations));
 }

@@ -23,11 +23,16 @@ constexpr size_t kInputBlocks = 16;
 
 float hostValue(std::mt19937& random) {
     switch (random() % 8) {
-        case 0: return std::numeric_limits<float>::quiet_NaN();
-        case 1: return std::numeric_limits<float>::infinity();
-        case 2: return std::uniform_real_distribution<float>(-0.5f, 0.0f)(random);
-        case 3: return std::uniform_real_distribution<float>(1.0f, 1.5f)(random);
-        default: return std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
+        case 0:
+            return std::numeric_limits<float>::quiet_NaN();
+        case 1:
+            return std::numeric_limits<float>::infinity();
+        case 2:
+            return std::uniform_real_distribution<float>(-0.5f, 0.0f)(random);
+        case 3:
+            return std::uniform_real_distribution<float>(1.0f, 1.5f)(random);
+        default:
+            return std::uniform_real_distribution<float>(0.0f, 1.0f)(random);
     }
 }
 
@@ -73,7 +78,8 @@ void controlThread(vhost::Instance& instance, int operations, ControlFindings& f
                 if (index < 0 || index >= rely::kParameterCount) break;
                 const float value = instance.getParameter(index);
                 if (!(value >= 0.0f && value <= 1.0f))
-                    findings.note("cell " + std::to_string(index) + " holds " + std::to_string(value));
+                    findings.note("cell " + std::to_string(index) + " holds " +
+                                  std::to_string(value));
                 break;
             }
         }

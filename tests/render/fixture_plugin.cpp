@@ -40,11 +40,13 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
             return 1;
 #ifdef FIXTURE_READS_TEXT
         case effGetParamDisplay:
-            if (index == 0) std::snprintf(static_cast<char*>(ptr), 9, "%.1f", 200.0 * self(e)->gain);
+            if (index == 0)
+                std::snprintf(static_cast<char*>(ptr), 9, "%.1f", 200.0 * self(e)->gain);
             return 0;
         case effString2Parameter:
             if (index != 0 || ptr == nullptr) return 0;
-            self(e)->gain = static_cast<float>(std::strtod(static_cast<char*>(ptr), nullptr) / 200.0);
+            self(e)->gain =
+                static_cast<float>(std::strtod(static_cast<char*>(ptr), nullptr) / 200.0);
             return 1;
 #endif
         default:

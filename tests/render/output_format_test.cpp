@@ -43,13 +43,17 @@ TEST(OutputLength, WavBecomesRf64AndAiffIsRefusedPastTheLimit) {
         const char* description;  // or the refusal
     } cases[] = {
         {"a.wav", 16, kMostStereo16, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV, 16-bit integer"},
-        {"a.wav", 16, kMostStereo16 + 1, SF_FORMAT_RF64 | SF_FORMAT_PCM_16, "RF64 (WAV past 4 GiB), 16-bit integer"},
-        {"a.wav", 24, int64_t{1} << 40, SF_FORMAT_RF64 | SF_FORMAT_PCM_24, "RF64 (WAV past 4 GiB), 24-bit integer"},
+        {"a.wav", 16, kMostStereo16 + 1, SF_FORMAT_RF64 | SF_FORMAT_PCM_16,
+         "RF64 (WAV past 4 GiB), 16-bit integer"},
+        {"a.wav", 24, int64_t{1} << 40, SF_FORMAT_RF64 | SF_FORMAT_PCM_24,
+         "RF64 (WAV past 4 GiB), 24-bit integer"},
         {"a.wav", 32, kMostStereoFloat, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, "WAV, 32-bit float"},
-        {"a.wav", 32, kMostStereoFloat + 1, SF_FORMAT_RF64 | SF_FORMAT_FLOAT, "RF64 (WAV past 4 GiB), 32-bit float"},
+        {"a.wav", 32, kMostStereoFloat + 1, SF_FORMAT_RF64 | SF_FORMAT_FLOAT,
+         "RF64 (WAV past 4 GiB), 32-bit float"},
         {"a.aiff", 32, kMostStereoFloat, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "AIFF, 32-bit float"},
         {"a.aiff", 32, kMostStereoFloat + 1, 0,
-         "cannot write \"a.aiff\": 4.00 GiB of samples pass the 4 GiB an AIFF file holds; name a .w64 OUTPUT, or .wav (written as RF64)"},
+         "cannot write \"a.aiff\": 4.00 GiB of samples pass the 4 GiB an AIFF file holds; name a "
+         ".w64 OUTPUT, or .wav (written as RF64)"},
         {"a.aif", 16, kMostStereo16 + 1, 0, "pass the 4 GiB an AIFF file holds"},
         {"a.w64", 32, int64_t{1} << 40, SF_FORMAT_W64 | SF_FORMAT_FLOAT, "WAVE64, 32-bit float"},
         {"a.flac", 24, int64_t{1} << 40, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC, 24-bit integer"},
@@ -82,9 +86,11 @@ TEST(OutputLength, AnRf64FileIsWrittenThroughTheRenderWriter) {
     const fs::path target = dir / "long.wav";
     for (int bits : {16, 32}) {
         SCOPED_TRACE(bits);
-        const OutputFormat format = formatForLength(outputFormatFor(target, bits), target, INT64_MAX / 16, 2);
+        const OutputFormat format =
+            formatForLength(outputFormatFor(target, bits), target, INT64_MAX / 16, 2);
         std::vector<float> frames(2000);
-        for (size_t i = 0; i < frames.size(); ++i) frames[i] = (i % 2 ? -0.5f : 0.25f) * (i % 100) / 100.0f;
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = (i % 2 ? -0.5f : 0.25f) * (i % 100) / 100.0f;
         {
             AudioWriter writer(target, 2, 48000, format);
             writer.write(frames.data(), 1000);
@@ -101,7 +107,8 @@ TEST(OutputLength, AnRf64FileIsWrittenThroughTheRenderWriter) {
         std::vector<float> back(2000);
         sf_readf_float(file, back.data(), 1000);
         sf_close(file);
-        for (size_t i = 0; i < back.size(); ++i) ASSERT_NEAR(back[i], frames[i], 1.0 / (1 << 15)) << i;
+        for (size_t i = 0; i < back.size(); ++i)
+            ASSERT_NEAR(back[i], frames[i], 1.0 / (1 << 15)) << i;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fs::remove_all(dir);

@@ -38,8 +38,8 @@ public:
     std::vector<std::string> slots;
     std::vector<PrepareCall> prepares;
     std::vector<std::pair<int32_t, float>> changes;
-    mpc::ProcessContext context;                 // copy of the last block's record
-    std::vector<mpc::MidiEvent> events;          // the last block's events as process saw them
+    mpc::ProcessContext context;                  // copy of the last block's record
+    std::vector<mpc::MidiEvent> events;           // the last block's events as process saw them
     std::vector<std::vector<float>> outputsSeen;  // output channels as process found them
     mpc::FpControlWord fpControlInProcess = 0;
     bool denormalFlushedInProcess = false;

@@ -9,8 +9,8 @@
 
 #include "chunk_builder.h"
 #include "float_bits.h"
-#include "test_plugins.h"
 #include "plugin_internals.h"
+#include "test_plugins.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <clocale>
 #include <cstring>
-#include <locale.h>
 #include <string>
 #include <vector>
 
-#include "vst2_binding.h"
 #include "comma_locale.h"
 #include "json_text.h"
-#include "test_plugins.h"
 #include "plugin_internals.h"
+#include "test_plugins.h"
+#include "vst2_binding.h"
 
 namespace {
 

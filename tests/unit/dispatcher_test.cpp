@@ -5,16 +5,16 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
-#include <iterator>
 #include <vector>
 
-#include "comma_locale.h"
-#include "vst2_binding.h"
-#include "probe_plugin.h"
 #include "boundary_cases.h"
+#include "comma_locale.h"
 #include "plugin_internals.h"
+#include "probe_plugin.h"
+#include "vst2_binding.h"
 
 namespace {
 
@@ -195,22 +195,16 @@ TEST_F(Dispatcher, MidiAndCategoryAnswersFollowTheDeclaredRoles) {
 TEST_F(Dispatcher, CanDoAnswersByExactText) {
     struct Row {
         const char* text;
-        intptr_t plain;   // this effect: no MIDI, no MPE
-        intptr_t roles;   // receives and sends MIDI, MPE switch declared
+        intptr_t plain;  // this effect: no MIDI, no MPE
+        intptr_t roles;  // receives and sends MIDI, MPE switch declared
     };
     const Row rows[] = {
-        {"receiveVstEvents", -1, 1},
-        {"receiveVstMidiEvent", -1, 1},
-        {"sendVstEvents", -1, 1},
-        {"sendVstMidiEvent", -1, 1},
-        {"receiveVstTimeInfo", 1, 1},
-        {"MPE", 0, 1},
-        {"mpcMPESettings", 0, 1},
-        {"bypass", -1, -1},
-        {"offline", -1, -1},
-        {"ReceiveVstEvents", 0, 0},  // case matters
-        {"receiveVstEvents ", 0, 0},
-        {"", 0, 0},
+        {"receiveVstEvents", -1, 1},  {"receiveVstMidiEvent", -1, 1},
+        {"sendVstEvents", -1, 1},     {"sendVstMidiEvent", -1, 1},
+        {"receiveVstTimeInfo", 1, 1}, {"MPE", 0, 1},
+        {"mpcMPESettings", 0, 1},     {"bypass", -1, -1},
+        {"offline", -1, -1},          {"ReceiveVstEvents", 0, 0},  // case matters
+        {"receiveVstEvents ", 0, 0},  {"", 0, 0},
         {"sendVstTimeInfo", 0, 0},
     };
     for (const Row& r : rows)
@@ -266,14 +260,14 @@ TEST_F(Dispatcher, RefusedTextRequestsWriteNothing) {
         int32_t index;
         intptr_t expected;
     } cases[] = {
-        {effGetParamName, -1, 0},        {effGetParamName, kCount, 0},
-        {effGetParamLabel, -1, 0},       {effGetParamLabel, kCount, 0},
-        {effGetParamDisplay, -1, 0},     {effGetParamDisplay, kCount, 0},
-        {effGetProgramNameIndexed, -1, 0}, {effGetProgramNameIndexed, 1, 0},
-        {effGetInputProperties, 2, 0},   {effGetInputProperties, -1, 0},
-        {effGetOutputProperties, 2, 0},  {effGetParameterProperties, kCount, 0},
-        {effGetParameterProperties, -1, 0},
-        {effString2Parameter, kCount, 0}, {effString2Parameter, -1, 0},
+        {effGetParamName, -1, 0},           {effGetParamName, kCount, 0},
+        {effGetParamLabel, -1, 0},          {effGetParamLabel, kCount, 0},
+        {effGetParamDisplay, -1, 0},        {effGetParamDisplay, kCount, 0},
+        {effGetProgramNameIndexed, -1, 0},  {effGetProgramNameIndexed, 1, 0},
+        {effGetInputProperties, 2, 0},      {effGetInputProperties, -1, 0},
+        {effGetOutputProperties, 2, 0},     {effGetParameterProperties, kCount, 0},
+        {effGetParameterProperties, -1, 0}, {effString2Parameter, kCount, 0},
+        {effString2Parameter, -1, 0},
     };
     for (const auto& c : cases) {
         MarkedBuffer b;
@@ -282,8 +276,8 @@ TEST_F(Dispatcher, RefusedTextRequestsWriteNothing) {
         EXPECT_EQ(b.written(), 2u) << c.opcode << " index " << c.index << " wrote";
     }
     // Null buffers: answered, nothing written anywhere. The display text is still built.
-    for (int32_t opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay,
-                           effGetProgramName, effGetProgramNameIndexed})
+    for (int32_t opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay, effGetProgramName,
+                           effGetProgramNameIndexed})
         EXPECT_EQ(host.dispatch(opcode, 0, 0, nullptr), opcode == effGetProgramNameIndexed ? 1 : 0);
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "vst2_binding.h"
-#include "probe_plugin.h"
 #include "plugin_internals.h"
+#include "probe_plugin.h"
+#include "vst2_binding.h"
 
 namespace {
 
@@ -337,8 +337,8 @@ TEST_F(Frame, FlushToZeroIsOnInsideProcessAndRestoredAfterTheBlock) {
             const mpc::FpControlWord after = mpc::readFpControl();
             const bool flushingAfter = probe::denormalsFlush();
             mpc::writeFpControl(original);
-            SCOPED_TRACE(testing::Message() << "start flushing " << startFlushing << ", throws "
-                                            << processThrows);
+            SCOPED_TRACE(testing::Message()
+                         << "start flushing " << startFlushing << ", throws " << processThrows);
             EXPECT_EQ(fx->fpControlInProcess, before | mpc::kFlushToZeroBits)
                 << "only the flush-to-zero bits may change";
             EXPECT_TRUE(fx->denormalFlushedInProcess);

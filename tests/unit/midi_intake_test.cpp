@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "vst2_binding.h"
 #include "plugin_internals.h"
 #include "test_plugins.h"
+#include "vst2_binding.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "vst2_binding.h"
 #include "test_plugins.h"
 #include "vendor_requests.h"
+#include "vst2_binding.h"
 
 namespace {
 

@@ -226,15 +226,17 @@ struct SearchAt {
     int32_t count;
     double target;
 };
-constexpr SearchAt kSmoothOctaveDown{false, 0.5f, 1644.0, 200, 620.0};    // 0.5 x 400
-constexpr SearchAt kSmoothOctaveUp{false, 2.0f, 360.0, 320, 1384.0};      // 360 - 40, below 576
-constexpr SearchAt kTightFourthDown{true, 0.75f, 1072.0, 300, 560.0};     // 0.75 x 400
+constexpr SearchAt kSmoothOctaveDown{false, 0.5f, 1644.0, 200, 620.0};  // 0.5 x 400
+constexpr SearchAt kSmoothOctaveUp{false, 2.0f, 360.0, 320, 1384.0};    // 360 - 40, below 576
+constexpr SearchAt kTightFourthDown{true, 0.75f, 1072.0, 300, 560.0};   // 0.75 x 400
 // The fourth down 3 cents flat (0.7487): an odd count, truncated from 0.7487 x 400.
 constexpr SearchAt kTightFourthDownDetuned{true, 0.7487f, 1072.0, 299, 560.0};
 constexpr SearchAt kSmoothTwoUpShort{false, 4.0f, 100.0, 64, 1124.0};     // 100 - 40, raised to 64
 constexpr SearchAt kSmoothOctaveUpFar{false, 2.0f, 6600.0, 576, 7624.0};  // 2 x 288
 
-std::unique_ptr<VoiceOnRing> searchState(const SearchAt& at) { return searchState(at.tight, at.ratio, at.delay); }
+std::unique_ptr<VoiceOnRing> searchState(const SearchAt& at) {
+    return searchState(at.tight, at.ratio, at.delay);
+}
 
 // The window: a candidate that equals the reference on every second sample below `count` must
 // win over one that differs only at offset count - 2, while garbage at odd offsets and at offset
@@ -314,7 +316,8 @@ TEST(PitchVoice, EqualScoresGoToTheMoreNegativeLag) {
         std::mt19937 rng(3);
         auto v = searchState(kSmoothOctaveDown);
         const std::vector<float> ref = noiseReference(*v, kSmoothOctaveDown.count, rng);
-        for (int32_t lag : c.copyLags) writeSegment(*v, static_cast<int32_t>(kSmoothOctaveDown.target) + lag, ref);
+        for (int32_t lag : c.copyLags)
+            writeSegment(*v, static_cast<int32_t>(kSmoothOctaveDown.target) + lag, ref);
         v->findSplice();
         EXPECT_EQ(chosenLag(*v, kSmoothOctaveDown.target), c.chosen);
     }
@@ -403,7 +406,12 @@ TEST(PitchVoice, InterpolatedRead) {
         // pos - c = 1 - 2^-40 becomes t = 1.0 in float. The cubic at t = 1 rounds away from
         // x1 (what a read of the next index at t = 0 gives, -0x1.c28f5cp-4) and from its value at
         // the largest float below 1 (-0x1.c28f80p-4).
-        {"t rounding to 1.0 is kept", 4000, 1000.0 + 0x1p-40, {0.52f, -1.0f, -0.11f, 0.44f}, -0x1.c28f70p-4f, 0.0f},
+        {"t rounding to 1.0 is kept",
+         4000,
+         1000.0 + 0x1p-40,
+         {0.52f, -1.0f, -0.11f, 0.44f},
+         -0x1.c28f70p-4f,
+         0.0f},
         // After the write head wraps to 0, delay 0.5 reads around indices 8190, 8191, 0, 1.
         {"across the wrap", 8191, 0.5, {0, 1, 0, 0}, 0.5625f, 0.0f},
     };
@@ -427,9 +435,10 @@ TEST(PitchVoice, InterpolatedRead) {
 float musical(int32_t i, int32_t scale = 1) {
     const double t = i / (44100.0 * scale);
     const double pluck = std::exp(-3.0 * std::fmod(t, 0.7));
-    return static_cast<float>(0.4 * std::sin(2 * M_PI * 82.4 * t) +
-                              0.3 * pluck * std::sin(2 * M_PI * 329.6 * t + 0.2 * std::sin(2 * M_PI * 5 * t)) +
-                              0.1 * std::sin(2 * M_PI * 1318.5 * t));
+    return static_cast<float>(
+        0.4 * std::sin(2 * M_PI * 82.4 * t) +
+        0.3 * pluck * std::sin(2 * M_PI * 329.6 * t + 0.2 * std::sin(2 * M_PI * 5 * t)) +
+        0.1 * std::sin(2 * M_PI * 1318.5 * t));
 }
 
 // The engine's search against the plain one: the same offsets and lane order give the same bits;
@@ -457,7 +466,8 @@ void compareWithThePlainReading(int32_t scale) {
         v->ring.writeIndex = static_cast<int32_t>(rng() & (ringSize - 1));
         const int32_t kind = trial % 3;
         for (int32_t i = 0; i < ringSize; ++i) {
-            const int32_t age = (v->ring.writeIndex - i) & (ringSize - 1);  // samples back from the write head
+            const int32_t age =
+                (v->ring.writeIndex - i) & (ringSize - 1);  // samples back from the write head
             v->ring.put(i, kind == 0   ? noise(rng)
                            : kind == 1 ? musical(ringSize - age, scale)
                                        : musical(3 * age, scale) * noise(rng));
@@ -465,7 +475,8 @@ void compareWithThePlainReading(int32_t scale) {
         const double plain = plainSpliceDelay<1>(v->voice, v->ring);
         const double laned = plainSpliceDelay<4>(v->voice, v->ring);
         v->findSplice();
-        SCOPED_TRACE(::testing::Message() << "trial " << trial << " ratio " << ratio << " delay " << delay);
+        SCOPED_TRACE(::testing::Message()
+                     << "trial " << trial << " ratio " << ratio << " delay " << delay);
         EXPECT_EQ(bitsOf(v->heads.spliceDelay), bitsOf(laned));
         EXPECT_EQ(v->heads.spliceDelay, plain);
     }
@@ -509,7 +520,8 @@ TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
     for (const bool tight : {false, true}) {
         for (const auto& ratios : ratioSets) {
             for (const int32_t scale : {1, 2}) {
-                SCOPED_TRACE(::testing::Message() << "tight " << tight << " ratios " << ratios[0] << " scale " << scale);
+                SCOPED_TRACE(::testing::Message()
+                             << "tight " << tight << " ratios " << ratios[0] << " scale " << scale);
                 auto bank = std::make_unique<VoiceBank>();
                 auto plain = std::make_unique<VoiceBank>();
                 for (VoiceBank* b : {bank.get(), plain.get()}) {
@@ -521,9 +533,10 @@ TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
                 }
                 std::vector<float> expected(frames * kVoices), actual(frames * kVoices);
                 for (size_t i = 0; i < frames; ++i) {
-                    processVoicesPlain(plain->ring, plain->voices, kVoices, &in[i], &expected[i * kVoices], 1);
+                    processVoicesPlain(plain->ring, plain->voices, kVoices, &in[i],
+                                       &expected[i * kVoices], 1);
                 }
-                auto* out = reinterpret_cast<float (*)[kVoices]>(actual.data());
+                auto* out = reinterpret_cast<float(*)[kVoices]>(actual.data());
                 bool skipped = false;
                 for (size_t i = 0, n = 1; i < frames; i += n, n = n % 190 + 37) {
                     n = std::min(n, frames - i);
@@ -532,17 +545,19 @@ TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
                 }
                 EXPECT_TRUE(skipped) << "the silence filled the ring";
                 for (size_t k = 0; k < frames * kVoices; ++k) {
-                    ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k])) << "frame " << k / kVoices << " voice " << k % kVoices;
+                    ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
+                        << "frame " << k / kVoices << " voice " << k % kVoices;
                 }
                 for (int32_t v = 0; v < kVoices; ++v) {
-                    EXPECT_EQ(bitsOf(bank->voices[v].heads.delay), bitsOf(plain->voices[v].heads.delay));
-                    EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay), bitsOf(plain->voices[v].heads.spliceDelay));
+                    EXPECT_EQ(bitsOf(bank->voices[v].heads.delay),
+                              bitsOf(plain->voices[v].heads.delay));
+                    EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay),
+                              bitsOf(plain->voices[v].heads.spliceDelay));
                 }
             }
         }
     }
 }
-
 
 // A splice that lands close behind the newest sample, with the read heads moving fast toward it:
 // the bank's chunk, if it ran ahead of those reads, would read input that is not there yet. The
@@ -561,7 +576,8 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
         constexpr int32_t kHead = 100, kFirst = 1;
         for (int32_t k = 0; k < 64; ++k) {
             const int32_t window = kFirst - (kHead - 4) + k;
-            ring[(window - (candidateDelay - (kHead - 4)) + VoiceRing::kBaseSize) % VoiceRing::kBaseSize] =
+            ring[(window - (candidateDelay - (kHead - 4)) + VoiceRing::kBaseSize) %
+                 VoiceRing::kBaseSize] =
                 ring[(window + VoiceRing::kBaseSize) % VoiceRing::kBaseSize];
         }
         for (VoiceBank* b : {bank.get(), plain.get()}) {
@@ -577,15 +593,18 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
         for (float& x : in) x = noise(rng);
         std::vector<float> expected(in.size() * kVoices), actual(in.size() * kVoices);
         for (size_t i = 0; i < in.size(); ++i) {
-            processVoicesPlain(plain->ring, plain->voices, kVoices, &in[i], &expected[i * kVoices], 1);
+            processVoicesPlain(plain->ring, plain->voices, kVoices, &in[i], &expected[i * kVoices],
+                               1);
         }
-        bank->process(in.data(), reinterpret_cast<float (*)[kVoices]>(actual.data()), 128);
+        bank->process(in.data(), reinterpret_cast<float(*)[kVoices]>(actual.data()), 128);
         for (size_t k = 0; k < actual.size(); ++k) {
-            ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k])) << "frame " << k / kVoices << " voice " << k % kVoices;
+            ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
+                << "frame " << k / kVoices << " voice " << k % kVoices;
         }
         EXPECT_EQ(bank->ring.writeIndex, plain->ring.writeIndex);
         for (int32_t v = 0; v < kVoices; ++v) {
-            EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay), bitsOf(plain->voices[v].heads.spliceDelay));
+            EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay),
+                      bitsOf(plain->voices[v].heads.spliceDelay));
         }
     }
 }

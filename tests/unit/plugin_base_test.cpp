@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "vst2_binding.h"
 #include "log_line.h"
 #include "plugin_internals.h"
 #include "probe_plugin.h"
+#include "vst2_binding.h"
 #include "vst_host.h"
 
 namespace {

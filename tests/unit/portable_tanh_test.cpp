@@ -54,12 +54,22 @@ TEST(PortableTanh, EdgesKeepTheirBits) {
     EXPECT_TRUE(std::isnan(portableTanh(std::numeric_limits<float>::quiet_NaN())));
 }
 
-
 // The block forms take the same operations for several values at a time: every value of a scan
 // across the whole float range, and the edge values, come out of them as from the single forms.
 TEST(PortableTanh, BlockFormsGiveTheBitsOfTheSingleForms) {
-    std::vector<float> values = {0.0f, -0.0f, 1e-30f, -1e-30f, 0.9f, -0.9f, 0.9000001f, 9.0f, 9.5f, 9.4999995f,
-                                 kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1e-30f,
+                                 -1e-30f,
+                                 0.9f,
+                                 -0.9f,
+                                 0.9000001f,
+                                 9.0f,
+                                 9.5f,
+                                 9.4999995f,
+                                 kInf,
+                                 -kInf,
+                                 std::numeric_limits<float>::quiet_NaN(),
                                  std::numeric_limits<float>::denorm_min()};
     for (uint32_t bits = 0; bits < 0xFFFFFFFFu - 99991u; bits += 99991u) {
         float x;
@@ -67,7 +77,8 @@ TEST(PortableTanh, BlockFormsGiveTheBitsOfTheSingleForms) {
         values.push_back(x);
     }
     for (size_t first = 0; first < values.size(); first += kSoftClipBlock) {
-        const int32_t n = static_cast<int32_t>(std::min<size_t>(kSoftClipBlock, values.size() - first));
+        const int32_t n =
+            static_cast<int32_t>(std::min<size_t>(kSoftClipBlock, values.size() - first));
         float tanh[kSoftClipBlock], clipped[kSoftClipBlock];
         portableTanhBlock(values.data() + first, tanh, n);
         softClipBlock(values.data() + first, clipped, n);

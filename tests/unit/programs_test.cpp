@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "probe_plugin.h"
 #include "plugin_internals.h"
+#include "probe_plugin.h"
 
 namespace {
 

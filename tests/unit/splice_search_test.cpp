@@ -61,7 +61,8 @@ TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
         for (int32_t n = 0; n <= 300; ++n) {
             const int32_t runs = kRunCounts[n % 3];
             const int32_t padded = splice::paddedLength(n);
-            std::vector<double> ref = spreadSamples(rng, n), cand = spreadSamples(rng, padded + runs - 1);
+            std::vector<double> ref = spreadSamples(rng, n),
+                                cand = spreadSamples(rng, padded + runs - 1);
             ref.resize(padded, 0.0);
             double cross[splice::kBatchRuns], energy[splice::kBatchRuns];
             splice::runSums(*kernels, ref.data(), cand.data(), n, runs, cross, energy);
@@ -71,9 +72,11 @@ TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
                 SCOPED_TRACE(::testing::Message() << kernels->name << " " << n << " run " << i);
                 ASSERT_EQ(bitsOf(cross[i]), bitsOf(laneSum(window, run, 4)));
                 ASSERT_EQ(bitsOf(energy[i]), bitsOf(laneSum(run, run, 4)));
-                if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(window, run, 1))) ++lengthsWhereOrderShows;
+                if (i == 0 && bitsOf(cross[i]) != bitsOf(laneSum(window, run, 1)))
+                    ++lengthsWhereOrderShows;
             }
-            ASSERT_EQ(bitsOf(splice::energyOf(*kernels, ref.data(), n)), bitsOf(laneSum(window, window, 4)))
+            ASSERT_EQ(bitsOf(splice::energyOf(*kernels, ref.data(), n)),
+                      bitsOf(laneSum(window, window, 4)))
                 << kernels->name << " " << n;
         }
         // The data can tell one order of additions from another, so the checks above have teeth.
@@ -83,13 +86,15 @@ TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
 
 TEST(SpliceSums, NormaliseRoundsLikeTheScalarFormula) {
     std::mt19937 rng(13);
-    const std::vector<double> cross = spreadSamples(rng, 7), energy = squaresOf(spreadSamples(rng, 7));
+    const std::vector<double> cross = spreadSamples(rng, 7),
+                              energy = squaresOf(spreadSamples(rng, 7));
     const double refEnergy = 3.25;
     for (const splice::Kernels* kernels : runnableKernels()) {
         float rho[7];
         kernels->normalise(refEnergy, cross.data(), energy.data(), 7, rho);
         for (int32_t i = 0; i < 7; ++i) {
-            const float expected = static_cast<float>(cross[i] / std::sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12));
+            const float expected =
+                static_cast<float>(cross[i] / std::sqrt(refEnergy * (1e-9 + energy[i]) + 1e-12));
             EXPECT_EQ(bitsOf(rho[i]), bitsOf(expected)) << kernels->name << " " << i;
         }
     }
@@ -147,8 +152,10 @@ int32_t plainBestLag(const splice::Span& span) {
     for (int32_t lag = span.firstLag; lag <= span.lastLag; lag += span.stride) {
         const int32_t start = span.lagZeroStart - lag;
         const double energy = 1e-9 + laned(start, start);
-        const float rho = static_cast<float>(laned(span.refStart, start) / std::sqrt(refEnergy * energy + 1e-12));
-        const float score = rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / static_cast<float>(span.range);
+        const float rho =
+            static_cast<float>(laned(span.refStart, start) / std::sqrt(refEnergy * energy + 1e-12));
+        const float score =
+            rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / static_cast<float>(span.range);
         if (score > best) {
             best = score;
             bestLag = lag;
@@ -177,8 +184,15 @@ TEST(SpliceSearch, BestLagMatchesThePlainScoring) {
         const int32_t size = 2048 * c.stride;
         std::vector<float> ring(size);
         for (float& x : ring) x = static_cast<float>(spreadSamples(rng, 1)[0]);
-        splice::Span span{ring.data(), size - 1, c.stride, c.products, static_cast<int32_t>(rng() % size),
-                          static_cast<int32_t>(rng() % size), c.firstLag, c.lastLag, c.range};
+        splice::Span span{ring.data(),
+                          size - 1,
+                          c.stride,
+                          c.products,
+                          static_cast<int32_t>(rng() % size),
+                          static_cast<int32_t>(rng() % size),
+                          c.firstLag,
+                          c.lastLag,
+                          c.range};
         EXPECT_EQ(splice::bestLag(span), plainBestLag(span)) << c.why;
         for (int32_t k = 0; k < c.products; ++k) {
             ring[(span.refStart + c.stride * k) & (size - 1)] = k % 3 == 0 ? -0.0f : 0.0f;

@@ -105,11 +105,17 @@ TEST(VelmoraxChain, SoftClip) {
         float in, expected;
     };
     const Row rows[] = {
-        {0.0f, 0.0f}, {0.5f, 0.5f}, {0.9f, 0.9f}, {-0.9f, -0.9f},
+        {0.0f, 0.0f},
+        {0.5f, 0.5f},
+        {0.9f, 0.9f},
+        {-0.9f, -0.9f},
         {0.9000001f, 0.9000001f},  // continuous at the knee
         {0.85f, 0.85f},            // transparent up to the knee, not just at it
         {0.95f, 0.94621172f},      // 0.9 + 0.1 tanh(0.5): the knee starts at 0.9, not later
-        {1.2f, 0.99950548f}, {100.0f, 1.0f}, {kInf, 1.0f}, {-kInf, -1.0f},
+        {1.2f, 0.99950548f},
+        {100.0f, 1.0f},
+        {kInf, 1.0f},
+        {-kInf, -1.0f},
         {kNaN, 0.0f},
     };
     for (const Row& row : rows) EXPECT_NEAR(softClip(row.in), row.expected, 1e-7f) << row.in;
@@ -169,8 +175,8 @@ TEST(VelmoraxChain, LowPassRedesignRule) {
         float lastMinusCutoff;
         bool redesigned;
     };
-    const Row rows[] = {{0.0f, false}, {0.49f, false}, {-0.49f, false}, {0.5f, true},
-                        {-0.5f, true}, {100.0f, true}};
+    const Row rows[] = {{0.0f, false}, {0.49f, false}, {-0.49f, false},
+                        {0.5f, true},  {-0.5f, true},  {100.0f, true}};
     for (const Row& row : rows) {
         Chain chain;
         chain.set(V::kFilter, 2000.0f);
@@ -227,7 +233,8 @@ TEST(VelmoraxChain, LowPassDesign) {
 TEST(VelmoraxChain, LowPassResponse) {
     const struct {
         float cutoff, rate;
-    } rows[] = {{150.0f, 44100.0f}, {1000.0f, 44100.0f}, {12000.0f, 44100.0f}, {12000.0f, 96000.0f}};
+    } rows[] = {
+        {150.0f, 44100.0f}, {1000.0f, 44100.0f}, {12000.0f, 44100.0f}, {12000.0f, 96000.0f}};
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.cutoff << " Hz at " << row.rate);
         LowPass dc;
@@ -242,7 +249,8 @@ TEST(VelmoraxChain, LowPassResponse) {
         const int32_t settle = static_cast<int32_t>(row.rate), measure = settle / 10;
         float peak = 0.0f;
         for (int32_t i = 0; i < settle + measure; ++i) {
-            const float out = tone.process(static_cast<float>(std::sin(2.0 * M_PI * row.cutoff * i / row.rate)));
+            const float out =
+                tone.process(static_cast<float>(std::sin(2.0 * M_PI * row.cutoff * i / row.rate)));
             if (i >= settle) peak = std::max(peak, std::fabs(out));
         }
         EXPECT_NEAR(20.0 * std::log10(peak), -3.01, 0.05);
@@ -256,7 +264,8 @@ TEST(VelmoraxChain, FirstBlockAfterResetRedesigns) {
     chain.fx.lowPass = LowPass{};
     chain.fx.reset();
     EXPECT_EQ(chain.fx.lastCutoff, -1.0f);
-    EXPECT_EQ(Coefficients(chain.fx.lowPass), Coefficients(LowPass{})) << "reset leaves the coefficients";
+    EXPECT_EQ(Coefficients(chain.fx.lowPass), Coefficients(LowPass{}))
+        << "reset leaves the coefficients";
     chain.block(nullptr, nullptr, 0);
     EXPECT_EQ(Coefficients(chain.fx.lowPass), first);
     EXPECT_EQ(chain.fx.lastCutoff, 12000.0f);
@@ -295,7 +304,8 @@ TEST(VelmoraxChain, SilentStretchesKeepTheBits) {
     std::vector<float> inL = testSignal(kMusic, 196.0f, 5), inR = testSignal(kMusic, 247.0f, 6);
     inL.resize(kResume, 0.0f);
     inR.resize(kResume, 0.0f);
-    const std::vector<float> moreL = testSignal(kMusic, 131.0f, 7), moreR = testSignal(kMusic, 175.0f, 8);
+    const std::vector<float> moreL = testSignal(kMusic, 131.0f, 7),
+                             moreR = testSignal(kMusic, 175.0f, 8);
     inL.insert(inL.end(), moreL.begin(), moreL.end());
     inR.insert(inR.end(), moreR.begin(), moreR.end());
 
@@ -374,8 +384,8 @@ TEST(VelmoraxChain, VoiceScaleFollowsTheSampleRate) {
         double rate;
         int32_t scale;
     } rows[] = {
-        {44100.0, 1}, {63999.0, 1}, {64000.0, 2}, {96000.0, 2}, {127999.0, 2},
-        {128000.0, 4}, {384000.0, 4}, {48000.0, 1}, {22050.0, 1}, {192000.0, 4}, {88200.0, 2},
+        {44100.0, 1},  {63999.0, 1}, {64000.0, 2}, {96000.0, 2},  {127999.0, 2}, {128000.0, 4},
+        {384000.0, 4}, {48000.0, 1}, {22050.0, 1}, {192000.0, 4}, {88200.0, 2},
     };
     auto chain = std::make_unique<Chain>();
     for (const auto& row : rows) {
@@ -466,11 +476,8 @@ TEST(VelmoraxChain, NonFiniteInputDoesNotSilenceThePlugin) {
         float outputThere;  // the poisoned channel's output on those samples
     };
     const Row rows[] = {
-        {false, kNaN, 1, 0.0f},
-        {true, kNaN, 1, 0.0f},
-        {false, kInf, 1, 1.0f},
-        {true, -kInf, 1, -1.0f},
-        {false, kNaN, 300, 0.0f},  // a run longer than a block
+        {false, kNaN, 1, 0.0f},  {true, kNaN, 1, 0.0f},    {false, kInf, 1, 1.0f},
+        {true, -kInf, 1, -1.0f}, {false, kNaN, 300, 0.0f},  // a run longer than a block
     };
     constexpr size_t kAt = 5000;  // well after the voices' first splices
     for (const Row& row : rows) {

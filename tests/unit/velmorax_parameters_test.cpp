@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "float_bits.h"
-#include "velmorax.h"
 #include "plugin_internals.h"
+#include "velmorax.h"
 
 namespace {
 
@@ -41,7 +41,16 @@ const ParamRow kParams[] = {
     {"release", "(unused)", "", ParamKind::Float, 0, 100, 0, false, 0, false, {}},
     {"fzlevel", "(unused)", "", ParamKind::Float, 0, 100, 0, false, 0, false, {}},
     {"up1int", "Up Interval", "", ParamKind::Choice, 0, 1, 0, false, 2, true, {"Octave", "Fifth"}},
-    {"dn1int", "Down Interval", "", ParamKind::Choice, 0, 1, 0, false, 2, true,
+    {"dn1int",
+     "Down Interval",
+     "",
+     ParamKind::Choice,
+     0,
+     1,
+     0,
+     false,
+     2,
+     true,
      {"Octave", "Fourth"}},
 };
 

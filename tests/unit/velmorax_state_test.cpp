@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "vst2_binding.h"
 #include "plugin_internals.h"
 #include "test_data.h"
 #include "velmorax.h"
+#include "vst2_binding.h"
 
 namespace {
 

@@ -46,8 +46,16 @@ double quickest(const std::vector<double>& times) {
 }
 
 BENCHMARK_CAPTURE(secondOfAudio, vst_processReplacing, "vst")
-    ->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", quickest);
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", quickest);
 BENCHMARK_CAPTURE(secondOfAudio, lv2_run, "lv2")
-    ->Arg(32)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", quickest);
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", quickest);
 
 BENCHMARK_MAIN();

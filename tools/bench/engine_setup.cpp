@@ -7,9 +7,12 @@ namespace bench {
 
 const char* settingName(Setting setting) {
     switch (setting) {
-        case Setting::Defaults: return "defaults";
-        case Setting::Classic3Oct: return "classic3oct";
-        case Setting::AllVoicesFull: return "all_voices_full";
+        case Setting::Defaults:
+            return "defaults";
+        case Setting::Classic3Oct:
+            return "classic3oct";
+        case Setting::AllVoicesFull:
+            return "all_voices_full";
     }
     return "";
 }
@@ -33,7 +36,8 @@ std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t
 }
 
 BlockRunner::BlockRunner(Setting setting, double sampleRate, int32_t blockSize, Signal signal)
-    : engine(makeEngine(setting, sampleRate, blockSize)), blockFrames(std::min(blockSize, kMaxBlockFrames)) {
+    : engine(makeEngine(setting, sampleRate, blockSize)),
+      blockFrames(std::min(blockSize, kMaxBlockFrames)) {
     const size_t frames = static_cast<size_t>(6.0 * sampleRate) / blockFrames * blockFrames;
     left.resize(frames);
     right.resize(frames);

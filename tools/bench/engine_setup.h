@@ -36,7 +36,8 @@ constexpr int32_t kMaxBlockFrames = 512;
 // kMaxBlockFrames.
 int32_t blockFramesAt(double sampleRate);
 
-std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate, int32_t blockFrames = kBlockFrames);
+std::unique_ptr<Velmorax> makeEngine(Setting setting, double sampleRate,
+                                     int32_t blockFrames = kBlockFrames);
 
 // Stereo blocks of the test signal through processBlock. The signal is made once, up front (six
 // seconds, its whole cycle of notes, then repeated), so that timing it costs nothing per block.
@@ -44,7 +45,8 @@ class BlockRunner {
 public:
     // Blocks of blockSize frames, at most kMaxBlockFrames. For Signal::Silence the constructor
     // processes the music and the first second of zeros.
-    BlockRunner(Setting setting, double sampleRate, int32_t blockSize = kBlockFrames, Signal signal = Signal::Music);
+    BlockRunner(Setting setting, double sampleRate, int32_t blockSize = kBlockFrames,
+                Signal signal = Signal::Music);
     // Copies the next input block; processes it unless only the signal is wanted.
     void next(bool process);
     float checksum() const { return sum; }

@@ -24,20 +24,24 @@ size_t heapInUse() {
 }  // namespace
 
 int main() {
-    const double rates[] = {22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
+    const double rates[] = {22050.0, 32000.0, 44100.0,  48000.0,
+                            88200.0, 96000.0, 176400.0, 192000.0};
     static float in[2][bench::kMaxBlockFrames], out[2][bench::kMaxBlockFrames];
     float* inputs[2] = {in[0], in[1]};
     float* outputs[2] = {out[0], out[1]};
-    std::printf("Velmorax object: %zu bytes (%.1f KiB)\n", sizeof(Velmorax), sizeof(Velmorax) / 1024.0);
+    std::printf("Velmorax object: %zu bytes (%.1f KiB)\n", sizeof(Velmorax),
+                sizeof(Velmorax) / 1024.0);
     std::printf("%9s  %12s  %9s\n", "rate", "heap bytes", "KiB");
     size_t largest = 0;
-    bench::makeEngine(bench::Setting::AllVoicesFull, 44100.0);  // the process's own first allocations
+    bench::makeEngine(bench::Setting::AllVoicesFull,
+                      44100.0);  // the process's own first allocations
     for (double rate : rates) {
         const size_t before = heapInUse();
         const int32_t frames = bench::blockFramesAt(rate);
         auto engine = bench::makeEngine(bench::Setting::AllVoicesFull, rate, frames);
         for (long done = 0; done < static_cast<long>(rate); done += frames) {
-            for (int32_t i = 0; i < frames; ++i) in[0][i] = in[1][i] = (i % 64 < 32) ? 0.25f : -0.25f;
+            for (int32_t i = 0; i < frames; ++i)
+                in[0][i] = in[1][i] = (i % 64 < 32) ? 0.25f : -0.25f;
             engine->processBlock(inputs, outputs, frames);
         }
         const size_t held = heapInUse() - before;
@@ -51,7 +55,8 @@ int main() {
         std::fprintf(stderr, "instance_memory: %s\n", library.error().c_str());
         return 1;
     }
-    std::printf("\nthrough %s\n%9s  %12s  %9s\n", VELMORAX_PLUGIN_PATH, "rate", "heap bytes", "KiB");
+    std::printf("\nthrough %s\n%9s  %12s  %9s\n", VELMORAX_PLUGIN_PATH, "rate", "heap bytes",
+                "KiB");
     largest = 0;
     for (double rate : rates) {
         const size_t before = heapInUse();
@@ -61,7 +66,8 @@ int main() {
         if (!instance.open(library.entry())) return 1;
         instance.start(rate, frames);
         for (long done = 0; done < static_cast<long>(rate); done += frames) {
-            for (int32_t i = 0; i < frames; ++i) in[0][i] = in[1][i] = (i % 64 < 32) ? 0.25f : -0.25f;
+            for (int32_t i = 0; i < frames; ++i)
+                in[0][i] = in[1][i] = (i % 64 < 32) ? 0.25f : -0.25f;
             instance.processReplacing(inputs, outputs, frames);
         }
         const size_t held = heapInUse() - before;

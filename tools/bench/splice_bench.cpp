@@ -28,7 +28,8 @@
 namespace {
 
 const float kRatios[] = {0.25f, 0.5f, 0.75f, 1.5f, 2.0f, 4.0f};
-const bench::Setting kSettings[] = {bench::Setting::Defaults, bench::Setting::Classic3Oct, bench::Setting::AllVoicesFull};
+const bench::Setting kSettings[] = {bench::Setting::Defaults, bench::Setting::Classic3Oct,
+                                    bench::Setting::AllVoicesFull};
 
 // Each rate runs in its host blocks of bench::blockFramesAt.
 const double kRates[] = {44100.0, 48000.0, 96000.0, 192000.0};
@@ -68,8 +69,8 @@ void plainSearch(benchmark::State& state, float ratio, bool tight) {
 
 // One iteration is one second of stereo audio, so the time per iteration is the CPU time per
 // second of audio and one millisecond of it is 0.1 % of a core. Frames 0: the rate's own block.
-void secondOfAudio(benchmark::State& state, bench::Setting setting, double sampleRate, int32_t frames,
-                   bench::Signal signal) {
+void secondOfAudio(benchmark::State& state, bench::Setting setting, double sampleRate,
+                   int32_t frames, bench::Signal signal) {
     if (frames == 0) frames = bench::blockFramesAt(sampleRate);
     bench::BlockRunner runner(setting, sampleRate, frames, signal);
     const long blocks = static_cast<long>(sampleRate) / frames;
@@ -116,7 +117,8 @@ void worstBlock(benchmark::State& state, bench::Setting setting, double sampleRa
 }
 
 std::string secondOfAudioName(bench::Setting s, double rate) {
-    return std::string("secondOfAudio/") + bench::settingName(s) + "/" + std::to_string(static_cast<int>(rate));
+    return std::string("secondOfAudio/") + bench::settingName(s) + "/" +
+           std::to_string(static_cast<int>(rate));
 }
 
 // The figures against 128-frame blocks of the signal, all four voices full at 44.1 kHz.
@@ -136,10 +138,12 @@ public:
         ConsoleReporter::Finalize();
         const auto large = times.find(kLargeBlocks);
         if (large != times.end() && large->second > 0.0) {
-            std::printf("\nAgainst 128-frame blocks of the signal (all four voices full, 44100 Hz):\n");
+            std::printf(
+                "\nAgainst 128-frame blocks of the signal (all four voices full, 44100 Hz):\n");
             for (const char* name : {kSmallBlocks, kSilence}) {
                 const auto other = times.find(name);
-                if (other != times.end()) std::printf("  %-48s x%.3f\n", name, other->second / large->second);
+                if (other != times.end())
+                    std::printf("  %-48s x%.3f\n", name, other->second / large->second);
             }
         }
         std::printf("\nfindSplice speed-up over the plain masked loop (same offsets, same run):\n");
@@ -159,7 +163,8 @@ public:
                 if (rate <= kReferenceRate) continue;
                 const auto higher = times.find(secondOfAudioName(s, rate));
                 if (higher == times.end()) continue;
-                std::printf("  %-16s %6.0f Hz  x%.2f\n", bench::settingName(s), rate, higher->second / reference->second);
+                std::printf("  %-16s %6.0f Hz  x%.2f\n", bench::settingName(s), rate,
+                            higher->second / reference->second);
             }
         }
     }
@@ -174,24 +179,28 @@ int main(int argc, char** argv) {
     for (bool tight : {false, true}) {
         for (float ratio : kRatios) {
             char suffix[48];
-            std::snprintf(suffix, sizeof suffix, "%s/ratio_%.2f", tight ? "tight" : "smooth", ratio);
-            benchmark::RegisterBenchmark((std::string("findSplice/") + suffix).c_str(), findSplice, ratio, tight, 1);
-            benchmark::RegisterBenchmark((std::string("plainSearch/") + suffix).c_str(), plainSearch, ratio, tight);
+            std::snprintf(suffix, sizeof suffix, "%s/ratio_%.2f", tight ? "tight" : "smooth",
+                          ratio);
+            benchmark::RegisterBenchmark((std::string("findSplice/") + suffix).c_str(), findSplice,
+                                         ratio, tight, 1);
+            benchmark::RegisterBenchmark((std::string("plainSearch/") + suffix).c_str(),
+                                         plainSearch, ratio, tight);
             for (int32_t scale : {2, 4}) {
-                const std::string scaled = std::string("findSplice/") + suffix + "/scale_" + std::to_string(scale);
+                const std::string scaled =
+                    std::string("findSplice/") + suffix + "/scale_" + std::to_string(scale);
                 benchmark::RegisterBenchmark(scaled.c_str(), findSplice, ratio, tight, scale);
             }
         }
     }
     for (double rate : kRates) {
         for (bench::Setting s : kSettings) {
-            benchmark::RegisterBenchmark(secondOfAudioName(s, rate).c_str(), secondOfAudio, s, rate, 0,
-                                         bench::Signal::Music)
+            benchmark::RegisterBenchmark(secondOfAudioName(s, rate).c_str(), secondOfAudio, s, rate,
+                                         0, bench::Signal::Music)
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    benchmark::RegisterBenchmark(kSmallBlocks, secondOfAudio, bench::Setting::AllVoicesFull, 44100.0, 16,
-                                 bench::Signal::Music)
+    benchmark::RegisterBenchmark(kSmallBlocks, secondOfAudio, bench::Setting::AllVoicesFull,
+                                 44100.0, 16, bench::Signal::Music)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(kSilence, secondOfAudio, bench::Setting::AllVoicesFull, 44100.0, 0,
                                  bench::Signal::Silence)
@@ -201,7 +210,9 @@ int main(int argc, char** argv) {
         for (bench::Setting s : kSettings) {
             const std::string name = std::string("worstBlock/") + bench::settingName(s) + "/" +
                                      std::to_string(static_cast<int>(rate));
-            benchmark::RegisterBenchmark(name.c_str(), worstBlock, s, rate)->Unit(benchmark::kMillisecond)->Iterations(1);
+            benchmark::RegisterBenchmark(name.c_str(), worstBlock, s, rate)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
         }
     }
     benchmark::Initialize(&argc, argv);

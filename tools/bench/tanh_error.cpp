@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
         pool.emplace_back([&] {
             for (int c = nextChunk++; c < kChunks; c = nextChunk++) {
                 const uint64_t from = steps * c / kChunks * stride;
-                const uint64_t to = std::min<uint64_t>(steps * (c + 1) / kChunks * stride,
-                                                       kInfinityBits + 1ull);
+                const uint64_t to =
+                    std::min<uint64_t>(steps * (c + 1) / kChunks * stride, kInfinityBits + 1ull);
                 scan(static_cast<uint32_t>(from), static_cast<uint32_t>(to), stride, results[c]);
             }
         });

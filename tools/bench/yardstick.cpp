@@ -37,9 +37,11 @@ double threadSeconds() {
 class SoundTouchVoices {
 public:
     SoundTouchVoices() {
-        const size_t frames = static_cast<size_t>(6.0 * kSampleRate) / bench::kBlockFrames * bench::kBlockFrames;
+        const size_t frames =
+            static_cast<size_t>(6.0 * kSampleRate) / bench::kBlockFrames * bench::kBlockFrames;
         std::vector<float> left(frames), right(frames);
-        bench::TestSignal(kSampleRate).render(left.data(), right.data(), static_cast<int32_t>(frames));
+        bench::TestSignal(kSampleRate)
+            .render(left.data(), right.data(), static_cast<int32_t>(frames));
         mono.resize(frames);
         for (size_t i = 0; i < frames; ++i) mono[i] = (left[i] + right[i]) * 0.5f;
         for (double ratio : kRatios) {

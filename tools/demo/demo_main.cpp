@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
                             "the chords Am, F, G, Am around middle C) rendered through each "
                             "program. Pictures: spectrograms over the length of the phrase, on a "
                             "logarithmic frequency axis from 20 Hz to 10 kHz marked at every A, so "
-                            "that each octave takes the same height. Each program lists its levels and filter, and any other "
+                            "that each octave takes the same height. Each program lists its levels "
+                            "and filter, and any other "
                             "parameter it moves from its default.\n\n" +
                             "## The dry phrase\n\n![The dry phrase](input/phrase.png)\n\n" +
                             "[input/phrase.wav](input/phrase.wav)\n";
@@ -127,9 +128,8 @@ int main(int argc, char** argv) {
             renderProgram(pluginPath, i, phrasePath, dir + "/" + stem + ".wav");
             const std::vector<std::string> settings = settingTexts(model, program);
             const std::string title = twoDigits(i) + " " + program.name;
-            index += "\n## " + title + "\n\n" + joined(settings, ", ") + "." +
-                     "\n\n![" + title + "](" + stem + ".png)\n\n[" + stem + ".wav](" + stem +
-                     ".wav)\n";
+            index += "\n## " + title + "\n\n" + joined(settings, ", ") + "." + "\n\n![" + title +
+                     "](" + stem + ".png)\n\n[" + stem + ".wav](" + stem + ".wav)\n";
             std::printf("%s/%s\t%s\t%s\n", dir.c_str(), stem.c_str(), title.c_str(),
                         joined(settings, ", ").c_str());
         }

@@ -10,11 +10,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Note {
-    double start;     // seconds
-    double length;    // seconds until the release starts
-    double midi;      // pitch as a MIDI note number
-    double level;     // peak amplitude
-    bool plucked;     // decays while held (bass) or holds its level (chords)
+    double start;   // seconds
+    double length;  // seconds until the release starts
+    double midi;    // pitch as a MIDI note number
+    double level;   // peak amplitude
+    bool plucked;   // decays while held (bass) or holds its level (chords)
 };
 
 double frequency(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
@@ -78,7 +78,8 @@ std::vector<float> makePhrase() {
             const double t = static_cast<double>(i - first) / kPhraseRate;
             const double e = envelope(n, t);
             if (e == 0.0 && t > n.length) break;
-            out[i] += static_cast<float>(n.level * e * tone(w * static_cast<double>(i - first), hz, n.plucked));
+            out[i] += static_cast<float>(n.level * e *
+                                         tone(w * static_cast<double>(i - first), hz, n.plucked));
         }
     }
     return out;

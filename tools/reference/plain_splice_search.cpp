@@ -27,7 +27,8 @@ double plainSpliceDelay(const PitchVoice& v, const VoiceRing& ring) {
     double length = 288.0 * k / std::max(std::fabs(1.0 - ratio), 0.25);
     length = std::max(std::min(length, 400.0 * k), 48.0 * k);
     const int32_t c = static_cast<int32_t>(length);
-    const int32_t win = static_cast<int32_t>(std::max(v.ratio() * static_cast<float>(c), 128.0f * k));
+    const int32_t win =
+        static_cast<int32_t>(std::max(v.ratio() * static_cast<float>(c), 128.0f * k));
     const int32_t di = static_cast<int32_t>(v.heads.delay);
     const int32_t n = std::min(di - 40 * k, win);
     const int32_t count = n > 64 * k ? n : 64 * k;
@@ -57,7 +58,8 @@ double plainSpliceDelay(const PitchVoice& v, const VoiceRing& ring) {
         }
         const double ec = 1e-9 + e.total();
         const float rho = static_cast<float>(r.total() / std::sqrt(eRef * ec + 1e-12));
-        const float score = rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / static_cast<float>(range);
+        const float score =
+            rho + (std::fabs(static_cast<float>(lag)) * -0.02f) / static_cast<float>(range);
         if (score > best) {
             best = score;
             bestLag = lag;

@@ -47,7 +47,8 @@ std::string shortfallIn(SNDFILE* file) {
         char chunk[8] = {};
         long long promised = 0;
         long long held = 0;
-        if (std::sscanf(line.c_str(), " %7s : %lld (should be %lld)", chunk, &promised, &held) == 3 &&
+        if (std::sscanf(line.c_str(), " %7s : %lld (should be %lld)", chunk, &promised, &held) ==
+                3 &&
             (std::strcmp(chunk, "data") == 0 || std::strcmp(chunk, "SSND") == 0) && promised > held)
             return std::string("its ") + chunk + " chunk promises " + std::to_string(promised) +
                    " bytes, the file holds " + std::to_string(held);

@@ -42,7 +42,8 @@ class AudioWriter {
 public:
     // Creates the temporary file beside target; throws RenderError when it cannot. A file it
     // replaces passes on its permissions.
-    AudioWriter(const std::string& target, int channels, int sampleRate, const OutputFormat& format);
+    AudioWriter(const std::string& target, int channels, int sampleRate,
+                const OutputFormat& format);
     // Removes the temporary file unless commit() succeeded.
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;

@@ -33,8 +33,8 @@ private:
                                  what);
     }
     void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' ||
-                                    s_[pos_] == '\r'))
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
             ++pos_;
     }
     bool take(char c) {
@@ -89,8 +89,7 @@ private:
             v.type = JsonValue::Type::Number;
             const size_t start = pos_;
             while (pos_ < s_.size() && std::strchr("+-.0123456789eE", s_[pos_]) != nullptr) ++pos_;
-            if (!parseWholeNumber(s_.substr(start, pos_ - start), v.number))
-                fail("value expected");
+            if (!parseWholeNumber(s_.substr(start, pos_ - start), v.number)) fail("value expected");
         }
         return v;
     }
@@ -108,21 +107,34 @@ private:
             if (pos_ >= s_.size()) break;
             c = s_[pos_++];
             switch (c) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     if (pos_ + 4 > s_.size()) fail("short \\u escape");
                     const long code = std::strtol(s_.substr(pos_, 4).c_str(), nullptr, 16);
                     pos_ += 4;
                     // The descriptor escapes only control bytes this way; others pass as UTF-8.
-                    if (code < 0x80) out += static_cast<char>(code);
-                    else out += '?';
+                    if (code < 0x80)
+                        out += static_cast<char>(code);
+                    else
+                        out += '?';
                     break;
                 }
-                default: out += c;  // \" \\ \/
+                default:
+                    out += c;  // \" \\ \/
             }
         }
         if (pos_ >= s_.size()) fail("unterminated string");

@@ -91,8 +91,8 @@ void printListing(LoadedPlugin& plugin, std::FILE* out) {
     std::fprintf(out, "\nPrograms\n");
     std::vector<Row> rows = {{"number", "name", model.described ? "settings" : ""}};
     for (size_t i = 0; i < model.programs.size(); ++i)
-        rows.push_back({std::to_string(i), model.programs[i].name,
-                        settingsText(model, model.programs[i])});
+        rows.push_back(
+            {std::to_string(i), model.programs[i].name, settingsText(model, model.programs[i])});
     printTable(rows, out);
 }
 

@@ -17,7 +17,8 @@ const char* const kUsage =
     "VST 2.x effect into OUTPUT, whose extension names its format: .wav, .w64, .aiff, .flac or\n"
     ".ogg (OGG Vorbis).\n"
     "\n"
-    "  id=value            set a parameter by id with a plain value: sub1=70 mode=Tight filter=900\n"
+    "  id=value            set a parameter by id with a plain value: sub1=70 mode=Tight "
+    "filter=900\n"
     "  -p, --program P     select a factory program by number or name before the parameters\n"
     "  -b, --block-size N  frames per processing call (1 to 65536, default 512)\n"
     "  -t, --tail S        seconds of silence after the input (default: the plug-in's tail)\n"
@@ -27,7 +28,8 @@ const char* const kUsage =
     "  -f, --force         replace OUTPUT even when it is read-only\n"
     "  -q, --quiet         no line saying what was written\n"
     "      --plugin PATH   the Linux VST 2.x effect to run (default: %s beside\n"
-    "                      this tool, else in ~/.vst, /usr/local/lib/vst, /usr/lib/vst, $VST_PATH);\n"
+    "                      this tool, else in ~/.vst, /usr/local/lib/vst, /usr/lib/vst, "
+    "$VST_PATH);\n"
     "                      without a descriptor, its values are its own texts or 0 to 1\n"
     "  -l, --list          print the plug-in's parameters and programs\n"
     "  -h, --help          this text\n"
@@ -69,8 +71,8 @@ bool exists(const std::string& path) {
 
 // The options that take a value, by short and long name.
 bool takesValue(const std::string& name) {
-    for (const char* option : {"-p", "--program", "-b", "--block-size", "-t", "--tail", "--bits",
-                               "--plugin"})
+    for (const char* option :
+         {"-p", "--program", "-b", "--block-size", "-t", "--tail", "--bits", "--plugin"})
         if (name == option) return true;
     return false;
 }
@@ -85,8 +87,10 @@ Options parseOptions(int argc, char** argv) {
         std::string arg = argv[i];
         if (optionsEnded || arg == "-" || arg[0] != '-') {
             // A word with "=" is a parameter; "--" lets a file name hold one.
-            if (!optionsEnded && arg.find('=') != std::string::npos) o.assignments.push_back(arg);
-            else files.push_back(arg);
+            if (!optionsEnded && arg.find('=') != std::string::npos)
+                o.assignments.push_back(arg);
+            else
+                files.push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -111,22 +115,32 @@ Options parseOptions(int argc, char** argv) {
             throw RenderError(arg + " takes no value");
         }
 
-        if (arg == "-p" || arg == "--program") o.program = value;
-        else if (arg == "-b" || arg == "--block-size") o.blockSize = wholeOption(arg, value, 1, 65536);
-        else if (arg == "-t" || arg == "--tail") o.tailSeconds = numberOption(arg, value, 0, 3600);
+        if (arg == "-p" || arg == "--program")
+            o.program = value;
+        else if (arg == "-b" || arg == "--block-size")
+            o.blockSize = wholeOption(arg, value, 1, 65536);
+        else if (arg == "-t" || arg == "--tail")
+            o.tailSeconds = numberOption(arg, value, 0, 3600);
         else if (arg == "--bits") {
             o.bits = wholeOption(arg, value, 16, 32);
             if (o.bits != 16 && o.bits != 24 && o.bits != 32)
                 throw RenderError("--bits takes 16, 24 or 32, not " + value);
-        }
-        else if (arg == "--pcm24") o.bits = 24;
-        else if (arg == "--plugin") o.plugin = value;
-        else if (arg == "-f" || arg == "--force") o.force = true;
-        else if (arg == "-q" || arg == "--quiet") o.quiet = true;
-        else if (arg == "-l" || arg == "--list") o.list = true;
-        else if (arg == "-h" || arg == "--help") o.help = true;
-        else if (arg == "--version") o.version = true;
-        else throw RenderError("unknown option " + arg + " (see --help)");
+        } else if (arg == "--pcm24")
+            o.bits = 24;
+        else if (arg == "--plugin")
+            o.plugin = value;
+        else if (arg == "-f" || arg == "--force")
+            o.force = true;
+        else if (arg == "-q" || arg == "--quiet")
+            o.quiet = true;
+        else if (arg == "-l" || arg == "--list")
+            o.list = true;
+        else if (arg == "-h" || arg == "--help")
+            o.help = true;
+        else if (arg == "--version")
+            o.version = true;
+        else
+            throw RenderError("unknown option " + arg + " (see --help)");
     }
     if (o.help || o.version) return o;
     if (o.list) {

@@ -60,7 +60,8 @@ OutputFormat outputFormatFor(const std::string& path, int bits) {
                           kOutputExtensions + ")");
     OutputFormat format;
     if (c->defaultBits == 0) {
-        if (bits != 0) throw RenderError(where + c->name + " is lossy: it takes no --bits or --pcm24");
+        if (bits != 0)
+            throw RenderError(where + c->name + " is lossy: it takes no --bits or --pcm24");
         format.sndfileFormat = c->major | SF_FORMAT_VORBIS;
         format.description = c->name;
         return format;
@@ -70,8 +71,9 @@ OutputFormat outputFormatFor(const std::string& path, int bits) {
         throw RenderError(where + c->name + " holds 16- or 24-bit samples, not 32-bit float");
     const bool isFloat = bits == 32;
     const int major = isFloat && c->major == SF_FORMAT_WAV ? SF_FORMAT_WAVEX : c->major;
-    format.sndfileFormat =
-        major | (isFloat ? SF_FORMAT_FLOAT : bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16);
+    format.sndfileFormat = major | (isFloat      ? SF_FORMAT_FLOAT
+                                    : bits == 24 ? SF_FORMAT_PCM_24
+                                                 : SF_FORMAT_PCM_16);
     format.integer = !isFloat;
     format.description = std::string(c->name) + ", " + std::to_string(bits) + "-bit " +
                          (isFloat ? "float" : "integer");
@@ -80,13 +82,22 @@ OutputFormat outputFormatFor(const std::string& path, int bits) {
 
 int sampleBytes(int sndfileFormat) {
     switch (sndfileFormat & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW:
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW:
             return 1;
-        case SF_FORMAT_PCM_16: return 2;
-        case SF_FORMAT_PCM_24: return 3;
-        case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
-        case SF_FORMAT_DOUBLE: return 8;
-        default: return 0;
+        case SF_FORMAT_PCM_16:
+            return 2;
+        case SF_FORMAT_PCM_24:
+            return 3;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+            return 4;
+        case SF_FORMAT_DOUBLE:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -107,15 +118,16 @@ OutputFormat formatForLength(const OutputFormat& format, const std::string& path
         return format;
     if (major == SF_FORMAT_AIFF) {
         char size[32];
-        std::snprintf(size, sizeof size, "%.2f GiB", static_cast<double>(frames) * channels *
-                                                         bytes / (1024.0 * 1024.0 * 1024.0));
+        std::snprintf(size, sizeof size, "%.2f GiB",
+                      static_cast<double>(frames) * channels * bytes / (1024.0 * 1024.0 * 1024.0));
         throw RenderError("cannot write \"" + path + "\": " + size +
                           " of samples pass the 4 GiB an AIFF file holds; name a .w64 OUTPUT, "
                           "or .wav (written as RF64)");
     }
     OutputFormat large = format;
     large.sndfileFormat = SF_FORMAT_RF64 | (format.sndfileFormat & SF_FORMAT_SUBMASK);
-    large.description = "RF64 (WAV past 4 GiB)" + format.description.substr(format.description.find(','));
+    large.description =
+        "RF64 (WAV past 4 GiB)" + format.description.substr(format.description.find(','));
     return large;
 }
 

@@ -8,8 +8,8 @@
 namespace render {
 
 struct OutputFormat {
-    int sndfileFormat = 0;  // libsndfile's major format | subtype
-    bool integer = false;   // integer samples: beyond full scale they must clip, not wrap
+    int sndfileFormat = 0;    // libsndfile's major format | subtype
+    bool integer = false;     // integer samples: beyond full scale they must clip, not wrap
     std::string description;  // "WAV, 32-bit float", for the line that says what was written
 };
 

@@ -73,12 +73,18 @@ bool readIdentity(const std::string& path, ElfIdentity& identity, int& error) {
 std::string processorName(const ElfIdentity& id) {
     const bool wide = id.elfClass == ELFCLASS64;
     switch (id.machine) {
-        case EM_X86_64: return wide ? "x86_64" : "x86_64 (32-bit x32)";
-        case EM_386: return "32-bit x86 (i386)";
-        case EM_AARCH64: return "64-bit ARM (arm64)";
-        case EM_ARM: return "32-bit ARM (armhf or armel)";
-        case EM_RISCV: return wide ? "64-bit RISC-V" : "32-bit RISC-V";
-        default: return "processor number " + std::to_string(id.machine);
+        case EM_X86_64:
+            return wide ? "x86_64" : "x86_64 (32-bit x32)";
+        case EM_386:
+            return "32-bit x86 (i386)";
+        case EM_AARCH64:
+            return "64-bit ARM (arm64)";
+        case EM_ARM:
+            return "32-bit ARM (armhf or armel)";
+        case EM_RISCV:
+            return wide ? "64-bit RISC-V" : "32-bit RISC-V";
+        default:
+            return "processor number " + std::to_string(id.machine);
     }
 }
 

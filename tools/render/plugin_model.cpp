@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "../../framework/vst2/vendor_requests.h"
 #include "json_value.h"
 #include "plugin_file.h"
 #include "render_error.h"
-#include "../../framework/vst2/vendor_requests.h"
 
 namespace render {
 
@@ -31,8 +31,8 @@ ParamInfo paramFromJson(const JsonValue& p, int index) {
 // True when the plug-in answered the descriptor request with text we could read.
 bool readDescriptor(vhost::Instance& instance, PluginModel& model) {
     char* text = nullptr;
-    const intptr_t length =
-        instance.dispatch(effVendorSpecific, mpc::kDescriptorRequest, mpc::kSelectorDescriptor, &text);
+    const intptr_t length = instance.dispatch(effVendorSpecific, mpc::kDescriptorRequest,
+                                              mpc::kSelectorDescriptor, &text);
     if (length <= 0 || text == nullptr) return false;
     JsonValue doc;
     try {
@@ -96,8 +96,7 @@ std::string pinned(const std::string& path) {
 }
 }  // namespace
 
-LoadedPlugin::LoadedPlugin(const std::string& path)
-    : path_(path), library_(pinned(path)) {
+LoadedPlugin::LoadedPlugin(const std::string& path) : path_(path), library_(pinned(path)) {
     if (!library_.ok()) throw RenderError("cannot load plug-in: " + library_.error());
     instance_.recordCalls = false;  // a long render would otherwise keep every host call
     if (!instance_.open(library_.entry()))

@@ -26,9 +26,12 @@ void spread(const float* interleaved, int fileChannels, int64_t frames, Pins& in
         float* to = inputs.pointers[pin];
         for (int64_t f = 0; f < frames; ++f) {
             const float* frame = interleaved + f * fileChannels;
-            if (fileChannels == 1) to[f] = frame[0];
-            else if (pins == 1) to[f] = 0.5f * (frame[0] + frame[1]);
-            else to[f] = pin < 2 ? frame[pin] : 0.0f;
+            if (fileChannels == 1)
+                to[f] = frame[0];
+            else if (pins == 1)
+                to[f] = 0.5f * (frame[0] + frame[1]);
+            else
+                to[f] = pin < 2 ? frame[pin] : 0.0f;
         }
     }
 }
@@ -37,7 +40,8 @@ void gather(const Pins& outputs, int64_t frames, std::vector<float>& interleaved
     const size_t channels = outputs.data.size();
     for (int64_t f = 0; f < frames; ++f)
         for (size_t c = 0; c < channels; ++c)
-            interleaved[static_cast<size_t>(f) * channels + c] = outputs.data[c][static_cast<size_t>(f)];
+            interleaved[static_cast<size_t>(f) * channels + c] =
+                outputs.data[c][static_cast<size_t>(f)];
 }
 
 }  // namespace
@@ -54,7 +58,8 @@ int64_t reportedTailFrames(LoadedPlugin& plugin, int sampleRate) {
     return tail > 1 ? tail : 0;
 }
 
-int64_t renderFile(LoadedPlugin& plugin, AudioReader& input, AudioWriter& output, const RenderJob& job) {
+int64_t renderFile(LoadedPlugin& plugin, AudioReader& input, AudioWriter& output,
+                   const RenderJob& job) {
     vhost::Instance& host = plugin.instance();
     const AEffect& effect = plugin.effect();
     const int block = job.blockSize;
@@ -80,7 +85,8 @@ int64_t renderFile(LoadedPlugin& plugin, AudioReader& input, AudioWriter& output
         if (frames < block && tailLeft > 0) {
             // The block that ends the input is topped up with the tail's first silence.
             const int64_t silence = std::min<int64_t>(block - frames, tailLeft);
-            for (float* pin : inputs.pointers) std::fill(pin + frames, pin + frames + silence, 0.0f);
+            for (float* pin : inputs.pointers)
+                std::fill(pin + frames, pin + frames + silence, 0.0f);
             frames += silence;
             tailLeft -= silence;
         }

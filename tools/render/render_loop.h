@@ -16,7 +16,8 @@ struct RenderJob {
 
 // Switches the plug-in on at the file's rate, processes input and tail into output, switches
 // it off again. The output gets the plug-in's output channels. Returns the frames written.
-int64_t renderFile(LoadedPlugin& plugin, AudioReader& input, AudioWriter& output, const RenderJob& job);
+int64_t renderFile(LoadedPlugin& plugin, AudioReader& input, AudioWriter& output,
+                   const RenderJob& job);
 
 // The tail the plug-in asks for in frames at this rate; 0 when it gives none.
 int64_t reportedTailFrames(LoadedPlugin& plugin, int sampleRate);

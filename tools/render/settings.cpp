@@ -95,7 +95,8 @@ int parameterIndex(LoadedPlugin& plugin, const std::string& assignment) {
     if (equals == std::string::npos || equals == 0)
         throw RenderError("\"" + assignment + "\" is not of the form id=value");
     const std::string id = assignment.substr(0, equals);
-    const int index = findByName(plugin.model().params, id, [](const ParamInfo& p) { return p.id; });
+    const int index =
+        findByName(plugin.model().params, id, [](const ParamInfo& p) { return p.id; });
     if (index < 0) throw RenderError("unknown parameter id \"" + id + "\" (see --list)");
     return index;
 }

@@ -26,15 +26,15 @@ struct qemu_plugin_insn;
 enum qemu_plugin_op { QEMU_PLUGIN_INLINE_ADD_U64 };
 
 void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id,
-                                           void (*cb)(qemu_plugin_id_t, struct qemu_plugin_tb *));
-void qemu_plugin_register_vcpu_tb_exec_inline(struct qemu_plugin_tb *tb, enum qemu_plugin_op op,
-                                              void *counter, uint64_t amount);
-void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, void (*cb)(qemu_plugin_id_t, void *),
-                                    void *userdata);
-size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb *tb);
-struct qemu_plugin_insn *qemu_plugin_tb_get_insn(const struct qemu_plugin_tb *tb, size_t index);
-const char *qemu_plugin_insn_symbol(const struct qemu_plugin_insn *insn);
-void qemu_plugin_outs(const char *text);
+                                           void (*cb)(qemu_plugin_id_t, struct qemu_plugin_tb*));
+void qemu_plugin_register_vcpu_tb_exec_inline(struct qemu_plugin_tb* tb, enum qemu_plugin_op op,
+                                              void* counter, uint64_t amount);
+void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, void (*cb)(qemu_plugin_id_t, void*),
+                                    void* userdata);
+size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb* tb);
+struct qemu_plugin_insn* qemu_plugin_tb_get_insn(const struct qemu_plugin_tb* tb, size_t index);
+const char* qemu_plugin_insn_symbol(const struct qemu_plugin_insn* insn);
+void qemu_plugin_outs(const char* text);
 
 #define EXPORTED __attribute__((visibility("default")))
 
@@ -43,17 +43,16 @@ EXPORTED int qemu_plugin_version = 1;
 /* One counter per function name. A name's text stays alive as long as qemu runs, and the same
  * function usually comes back with the same pointer, which is tried before the text. */
 struct function_count {
-    const char *name;
+    const char* name;
     uint64_t count;
 };
 enum { kMaxFunctions = 1 << 16 };
 static struct function_count functions[kMaxFunctions];
 static size_t function_total;
-static uint64_t unnamed;  /* also the whole count when functions are not asked for */
-static long shown;        /* functions=K; 0 counts only the total */
+static uint64_t unnamed; /* also the whole count when functions are not asked for */
+static long shown;       /* functions=K; 0 counts only the total */
 
-static uint64_t *counter_for(const char *name)
-{
+static uint64_t* counter_for(const char* name) {
     if (shown == 0 || name == NULL) return &unnamed;
     for (size_t i = 0; i < function_total; ++i)
         if (functions[i].name == name || strcmp(functions[i].name, name) == 0)
@@ -63,31 +62,27 @@ static uint64_t *counter_for(const char *name)
     return &functions[function_total++].count;
 }
 
-static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
-{
+static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb* tb) {
     (void)id;
     const size_t n = qemu_plugin_tb_n_insns(tb);
     if (n == 0) return;
-    const char *name = shown ? qemu_plugin_insn_symbol(qemu_plugin_tb_get_insn(tb, 0)) : NULL;
+    const char* name = shown ? qemu_plugin_insn_symbol(qemu_plugin_tb_get_insn(tb, 0)) : NULL;
     qemu_plugin_register_vcpu_tb_exec_inline(tb, QEMU_PLUGIN_INLINE_ADD_U64, counter_for(name), n);
 }
 
-static int busier_first(const void *a, const void *b)
-{
-    const uint64_t x = ((const struct function_count *)a)->count;
-    const uint64_t y = ((const struct function_count *)b)->count;
+static int busier_first(const void* a, const void* b) {
+    const uint64_t x = ((const struct function_count*)a)->count;
+    const uint64_t y = ((const struct function_count*)b)->count;
     return x < y ? 1 : x > y ? -1 : 0;
 }
 
-static void print_line(const char *format, uint64_t count, double share, const char *name)
-{
+static void print_line(const char* format, uint64_t count, double share, const char* name) {
     char line[1024];
     snprintf(line, sizeof line, format, count, share, name);
     qemu_plugin_outs(line);
 }
 
-static void report(qemu_plugin_id_t id, void *userdata)
-{
+static void report(qemu_plugin_id_t id, void* userdata) {
     (void)id;
     (void)userdata;
     uint64_t total = unnamed;
@@ -106,15 +101,14 @@ static void report(qemu_plugin_id_t id, void *userdata)
                "? (no symbol: the C library, libm, the loader, dlopen'ed libraries)");
 }
 
-EXPORTED int qemu_plugin_install(qemu_plugin_id_t id, const void *info, int argc, char **argv)
-{
+EXPORTED int qemu_plugin_install(qemu_plugin_id_t id, const void* info, int argc, char** argv) {
     (void)info;
     for (int i = 0; i < argc; ++i) {
         if (strncmp(argv[i], "functions=", 10) != 0) {
             fprintf(stderr, "insn_counter: unknown argument %s (only functions=K)\n", argv[i]);
             return -1;
         }
-        char *end;
+        char* end;
         shown = strtol(argv[i] + 10, &end, 10);
         if (*end != '\0' || shown < 0) {
             fprintf(stderr, "insn_counter: functions= takes a count, not %s\n", argv[i] + 10);
