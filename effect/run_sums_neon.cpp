@@ -1,8 +1,12 @@
 // The kernels for 64-bit ARM's NEON: two doubles a register, 32 registers, fused multiply-add
-// (exact in these sums, run_sums.h).
+// (exact in these sums, run_sums.h). The widest cross pass is in assembly, in the form of 32-bit
+// ARM's (run_sums_vfp.cpp): post-indexed loads, several groups a turn, and each pair of samples
+// loaded once for all the groups that use it, where compiled code loads it again for each.
 #if defined(__aarch64__)
 
 #include <arm_neon.h>
+
+#include <algorithm>
 
 #include "run_sums_pairs.h"
 
@@ -14,16 +18,10 @@ struct Neon {
     using Pair = float64x2_t;
     static Pair zero() { return vdupq_n_f64(0.0); }
     static Pair load(const double* p) { return vld1q_f64(p); }
-    // Eight overlapping pairs in two loads of four registers: the pairs at even offsets, then
-    // those at odd ones.
+    // The narrow passes' pairs, one load each (the wide one is in assembly below).
     template <int N>
     static void loadOverlapping(const double* p, Pair (&x)[N]) {
-        if constexpr (N == 8) {
-            const float64x2x4_t even = vld1q_f64_x4(p), odd = vld1q_f64_x4(p + 1);
-            for (int j = 0; j < 4; ++j) x[2 * j] = even.val[j], x[2 * j + 1] = odd.val[j];
-        } else {
-            pairs::loadEach<Neon>(p, x);
-        }
+        pairs::loadEach<Neon>(p, x);
     }
     // Eight neighbouring pairs in two loads.
     template <int N>
@@ -46,9 +44,124 @@ struct Neon {
     static void storeFloats(float* p, Pair a) { vst1_f32(p, vcvt_f32_f64(a)); }
 };
 
-// Twelve sums, eight pairs of samples and the reference leave the compiler room to schedule;
-// eight runs spill.
-constexpr Kernels kNeon = pairs::kernels<Neon, 6, 16>("neon");
+// The sums' starting values, loaded four registers at a time.
+alignas(16) const double kZeros[8] = {};
+
+// The assembly's macros, laid out an instruction or a group a line.
+// clang-format off
+#define VELMORAX_FMLA(acc, a, b) "fmla " acc ".2d, " a ".2d, " b ".2d\n\t"
+
+// One group of crossPass<Neon, 6> (run_sums_pairs.h): lanes 0-1 of run g in v<g>, lanes 2-3 in
+// v<6 + g>; r01 and r23 the reference's pairs, x0 .. x7 the pairs of samples at cand + 0 .. 7.
+#define VELMORAX_CROSS_GROUP(r01, r23, x0, x1, x2, x3, x4, x5, x6, x7) \
+    VELMORAX_FMLA("v0", r01, x0)                                       \
+    VELMORAX_FMLA("v1", r01, x1)                                       \
+    VELMORAX_FMLA("v2", r01, x2)                                       \
+    VELMORAX_FMLA("v3", r01, x3)                                       \
+    VELMORAX_FMLA("v4", r01, x4)                                       \
+    VELMORAX_FMLA("v5", r01, x5)                                       \
+    VELMORAX_FMLA("v6", r23, x2)                                       \
+    VELMORAX_FMLA("v7", r23, x3)                                       \
+    VELMORAX_FMLA("v8", r23, x4)                                       \
+    VELMORAX_FMLA("v9", r23, x5)                                       \
+    VELMORAX_FMLA("v10", r23, x6)                                      \
+    VELMORAX_FMLA("v11", r23, x7)
+
+// Two groups, m and m + 1 (c = cand + 4 m). The pairs at c + 0 .. 3 carry over from the turn
+// before, in ce2, co2, ce3, co3; the turn loads those at c + 4, 6, 8, 10 into e0 .. e3 and at
+// c + 5, 7, 9, 11 into o0 .. o3, and hands e2, o2, e3, o3 on to the next.
+#define VELMORAX_CROSS_TURN(e0, e1, e2, e3, o0, o1, o2, o3, ce2, ce3, co2, co3) \
+    "ld1 {v12.2d-v15.2d}, [%[ref]], #64\n\t"                                    \
+    "ld1 {" e0 ".2d-" e3 ".2d}, [%[even]], #64\n\t"                             \
+    "ld1 {" o0 ".2d-" o3 ".2d}, [%[odd]], #64\n\t"                              \
+    VELMORAX_CROSS_GROUP("v12", "v13", ce2, co2, ce3, co3, e0, o0, e1, o1)      \
+    VELMORAX_CROSS_GROUP("v14", "v15", e0, o0, e1, o1, e2, o2, e3, o3)
+
+// A last group alone, with what carries over in ce2, co2, ce3, co3.
+#define VELMORAX_CROSS_LAST(e0, e1, o0, o1, ce2, ce3, co2, co3) \
+    "ldp q12, q13, [%[ref]]\n\t"                                \
+    "ld1 {" e0 ".2d-" e1 ".2d}, [%[even]]\n\t"                  \
+    "ld1 {" o0 ".2d-" o1 ".2d}, [%[odd]]\n\t"                   \
+    VELMORAX_CROSS_GROUP("v12", "v13", ce2, co2, ce3, co3, e0, o0, e1, o1)
+
+#define VELMORAX_ALL_VECTORS                                                                \
+    "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13", \
+    "v14", "v15", "v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23", "v24", "v25",     \
+    "v26", "v27", "v28", "v29", "v30", "v31"
+// clang-format on
+
+// Plain form: crossPass<Neon, 6>, four groups a turn, then two, then one. The turns' loads of
+// samples alternate between v16-v23 and v24-v31.
+void crossPassSix(const double* ref, const double* cand, int32_t groups, double* cross) {
+    if (groups <= 0) {
+        std::fill(cross, cross + 6, 0.0);
+        return;
+    }
+    const double *even = cand, *odd = cand + 1;
+    int32_t turns = groups / 4;
+    const int32_t rest = groups % 4;
+    // clang-format off
+    asm volatile(
+        "ld1 {v0.2d-v3.2d}, [%[zeros]]\n\t"
+        "ld1 {v4.2d-v7.2d}, [%[zeros]]\n\t"
+        "ld1 {v8.2d-v11.2d}, [%[zeros]]\n\t"
+        // The pairs at cand + 0 .. 3, as if a turn before had left them.
+        "ld1 {v26.2d-v27.2d}, [%[even]], #32\n\t"
+        "ld1 {v30.2d-v31.2d}, [%[odd]], #32\n\t"
+        "cbz %w[turns], 3f\n\t"
+        "1:\n\t"
+        VELMORAX_CROSS_TURN("v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23",
+                            "v26", "v27", "v30", "v31")
+        VELMORAX_CROSS_TURN("v24", "v25", "v26", "v27", "v28", "v29", "v30", "v31",
+                            "v18", "v19", "v22", "v23")
+        "subs %w[turns], %w[turns], #1\n\t"
+        "b.ne 1b\n\t"
+        "3:\n\t"
+        "tbz %w[rest], #1, 4f\n\t"
+        VELMORAX_CROSS_TURN("v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23",
+                            "v26", "v27", "v30", "v31")
+        "tbz %w[rest], #0, 2f\n\t"
+        VELMORAX_CROSS_LAST("v24", "v25", "v28", "v29", "v18", "v19", "v22", "v23")
+        "b 2f\n\t"
+        "4:\n\t"
+        "tbz %w[rest], #0, 2f\n\t"
+        VELMORAX_CROSS_LAST("v16", "v17", "v20", "v21", "v26", "v27", "v30", "v31")
+        "2:\n\t"
+        // (lane0 + lane2, lane1 + lane3), then the two added.
+        "fadd v0.2d, v0.2d, v6.2d\n\t"
+        "fadd v1.2d, v1.2d, v7.2d\n\t"
+        "fadd v2.2d, v2.2d, v8.2d\n\t"
+        "fadd v3.2d, v3.2d, v9.2d\n\t"
+        "fadd v4.2d, v4.2d, v10.2d\n\t"
+        "fadd v5.2d, v5.2d, v11.2d\n\t"
+        "faddp d0, v0.2d\n\t"
+        "faddp d1, v1.2d\n\t"
+        "faddp d2, v2.2d\n\t"
+        "faddp d3, v3.2d\n\t"
+        "faddp d4, v4.2d\n\t"
+        "faddp d5, v5.2d\n\t"
+        "stp d0, d1, [%[cross]]\n\t"
+        "stp d2, d3, [%[cross], #16]\n\t"
+        "stp d4, d5, [%[cross], #32]\n\t"
+        : [ref] "+r"(ref), [even] "+r"(even), [odd] "+r"(odd), [turns] "+r"(turns)
+        : [rest] "r"(rest), [zeros] "r"(kZeros), [cross] "r"(cross)
+        : VELMORAX_ALL_VECTORS, "cc", "memory");
+    // clang-format on
+}
+
+#undef VELMORAX_ALL_VECTORS
+#undef VELMORAX_CROSS_LAST
+#undef VELMORAX_CROSS_TURN
+#undef VELMORAX_CROSS_GROUP
+#undef VELMORAX_FMLA
+
+constexpr Kernels kNeon{"neon",
+                        {6, crossPassSix},
+                        {2, pairs::crossPass<Neon, 2>},
+                        pairs::crossPass<Neon, 1>,
+                        {16, pairs::chainPass<Neon, 4>},
+                        pairs::chainPass<Neon, 1>,
+                        pairs::normalise<Neon>};
 
 }  // namespace
 
