@@ -1,5 +1,5 @@
 // The kernels for 64-bit ARM's NEON: two doubles a register, 32 registers, fused multiply-add
-// (exact in these sums, run_sums.h). The widest cross pass is in assembly, in the form of 32-bit
+// (exact in these sums, run_sums.h). The widest passes are in assembly, in the form of 32-bit
 // ARM's (run_sums_vfp.cpp): post-indexed loads, several groups a turn, and each pair of samples
 // loaded once for all the groups that use it, where compiled code loads it again for each.
 #if defined(__aarch64__)
@@ -18,20 +18,14 @@ struct Neon {
     using Pair = float64x2_t;
     static Pair zero() { return vdupq_n_f64(0.0); }
     static Pair load(const double* p) { return vld1q_f64(p); }
-    // The narrow passes' pairs, one load each (the wide one is in assembly below).
+    // The narrow passes' pairs, one load each (the wide passes are in assembly below).
     template <int N>
     static void loadOverlapping(const double* p, Pair (&x)[N]) {
         pairs::loadEach<Neon>(p, x);
     }
-    // Eight neighbouring pairs in two loads.
     template <int N>
     static void loadConsecutive(const double* p, Pair (&x)[N]) {
-        if constexpr (N == 8) {
-            const float64x2x4_t low = vld1q_f64_x4(p), high = vld1q_f64_x4(p + 8);
-            for (int j = 0; j < 4; ++j) x[j] = low.val[j], x[j + 4] = high.val[j];
-        } else {
-            pairs::loadEach<Neon>(p, x, 2);
-        }
+        pairs::loadEach<Neon>(p, x, 2);
     }
     static void store(double* p, Pair v) { vst1q_f64(p, v); }
     static Pair add(Pair a, Pair b) { return vaddq_f64(a, b); }
@@ -83,6 +77,23 @@ alignas(16) const double kZeros[8] = {};
     "ld1 {" e0 ".2d-" e1 ".2d}, [%[even]]\n\t"                  \
     "ld1 {" o0 ".2d-" o1 ".2d}, [%[odd]]\n\t"                   \
     VELMORAX_CROSS_GROUP("v12", "v13", ce2, co2, ce3, co3, e0, o0, e1, o1)
+
+// One group of chainPass<Neon, 4>: chains 2 j and 2 j + 1 in v<j>, the pair at cand + 2 j in
+// x<j>. The group loads x6 and x7; the next group's x0 .. x5 are this one's x2 .. x7.
+#define VELMORAX_CHAIN_GROUP(x0, x1, x2, x3, x4, x5, x6, x7) \
+    "ld1 {" x6 ".2d-" x7 ".2d}, [%[cand]], #32\n\t"          \
+    VELMORAX_FMLA("v0", x0, x0)                              \
+    VELMORAX_FMLA("v1", x1, x1)                              \
+    VELMORAX_FMLA("v2", x2, x2)                              \
+    VELMORAX_FMLA("v3", x3, x3)                              \
+    VELMORAX_FMLA("v4", x4, x4)                              \
+    VELMORAX_FMLA("v5", x5, x5)                              \
+    VELMORAX_FMLA("v6", x6, x6)                              \
+    VELMORAX_FMLA("v7", x7, x7)
+#define VELMORAX_CHAIN_PHASE0 VELMORAX_CHAIN_GROUP("v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23")
+#define VELMORAX_CHAIN_PHASE1 VELMORAX_CHAIN_GROUP("v18", "v19", "v20", "v21", "v22", "v23", "v16", "v17")
+#define VELMORAX_CHAIN_PHASE2 VELMORAX_CHAIN_GROUP("v20", "v21", "v22", "v23", "v16", "v17", "v18", "v19")
+#define VELMORAX_CHAIN_PHASE3 VELMORAX_CHAIN_GROUP("v22", "v23", "v16", "v17", "v18", "v19", "v20", "v21")
 
 #define VELMORAX_ALL_VECTORS                                                                \
     "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13", \
@@ -149,7 +160,55 @@ void crossPassSix(const double* ref, const double* cand, int32_t groups, double*
     // clang-format on
 }
 
+// Plain form: chainPass<Neon, 4>, four groups a turn over eight registers of samples that rotate
+// by two a group, then the rest one at a time.
+void chainPassSixteen(const double* cand, int32_t groups, double* chain) {
+    if (groups <= 0) {
+        std::fill(chain, chain + 16, 0.0);
+        return;
+    }
+    int32_t turns = groups / 4;
+    const int32_t rest = groups % 4;
+    // clang-format off
+    asm volatile(
+        "ld1 {v0.2d-v3.2d}, [%[zeros]]\n\t"
+        "ld1 {v4.2d-v7.2d}, [%[zeros]]\n\t"
+        // The pairs at cand + 0, 2, .. 10, as if a group before had left them.
+        "ld1 {v16.2d-v19.2d}, [%[cand]], #64\n\t"
+        "ld1 {v20.2d-v21.2d}, [%[cand]], #32\n\t"
+        "cbz %w[turns], 3f\n\t"
+        "1:\n\t"
+        VELMORAX_CHAIN_PHASE0
+        VELMORAX_CHAIN_PHASE1
+        VELMORAX_CHAIN_PHASE2
+        VELMORAX_CHAIN_PHASE3
+        "subs %w[turns], %w[turns], #1\n\t"
+        "b.ne 1b\n\t"
+        "3:\n\t"
+        "cbz %w[rest], 2f\n\t"
+        VELMORAX_CHAIN_PHASE0
+        "cmp %w[rest], #1\n\t"
+        "b.eq 2f\n\t"
+        VELMORAX_CHAIN_PHASE1
+        "cmp %w[rest], #2\n\t"
+        "b.eq 2f\n\t"
+        VELMORAX_CHAIN_PHASE2
+        "2:\n\t"
+        "st1 {v0.2d-v3.2d}, [%[chain]], #64\n\t"
+        "st1 {v4.2d-v7.2d}, [%[chain]]\n\t"
+        : [cand] "+r"(cand), [turns] "+r"(turns), [chain] "+r"(chain)
+        : [rest] "r"(rest), [zeros] "r"(kZeros)
+        : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v16", "v17", "v18", "v19", "v20", "v21",
+          "v22", "v23", "cc", "memory");
+    // clang-format on
+}
+
 #undef VELMORAX_ALL_VECTORS
+#undef VELMORAX_CHAIN_PHASE3
+#undef VELMORAX_CHAIN_PHASE2
+#undef VELMORAX_CHAIN_PHASE1
+#undef VELMORAX_CHAIN_PHASE0
+#undef VELMORAX_CHAIN_GROUP
 #undef VELMORAX_CROSS_LAST
 #undef VELMORAX_CROSS_TURN
 #undef VELMORAX_CROSS_GROUP
@@ -159,7 +218,7 @@ constexpr Kernels kNeon{"neon",
                         {6, crossPassSix},
                         {2, pairs::crossPass<Neon, 2>},
                         pairs::crossPass<Neon, 1>,
-                        {16, pairs::chainPass<Neon, 4>},
+                        {16, chainPassSixteen},
                         pairs::chainPass<Neon, 1>,
                         pairs::normalise<Neon>};
 
