@@ -15,17 +15,17 @@ alignas(8) const double kZeros[8] = {};
 
 // The loops below take four groups a turn, then the rest one at a time: the same groups in the
 // same order, with fewer branches between them.
-#define VELMORAX_CROSS_GROUP         \
-    "vldmia %[ref]!, {d8-d11}\n\t"   \
-    "vldmia %[cand]!, {d12-d15}\n\t" \
-    "vmla.f64 d0, d8, d12\n\t"       \
-    "vmla.f64 d1, d9, d13\n\t"       \
-    "vmla.f64 d2, d10, d14\n\t"      \
-    "vmla.f64 d3, d11, d15\n\t"      \
-    "vmla.f64 d4, d8, d13\n\t"       \
-    "vmla.f64 d5, d9, d14\n\t"       \
-    "vmla.f64 d6, d10, d15\n\t"      \
-    "vldr d12, [%[cand]]\n\t"        \
+#define VELMORAX_CROSS_GROUP      \
+    "vldmia %[r]!, {d8-d11}\n\t"  \
+    "vldmia %[c]!, {d12-d15}\n\t" \
+    "vmla.f64 d0, d8, d12\n\t"    \
+    "vmla.f64 d1, d9, d13\n\t"    \
+    "vmla.f64 d2, d10, d14\n\t"   \
+    "vmla.f64 d3, d11, d15\n\t"   \
+    "vmla.f64 d4, d8, d13\n\t"    \
+    "vmla.f64 d5, d9, d14\n\t"    \
+    "vmla.f64 d6, d10, d15\n\t"   \
+    "vldr d12, [%[c]]\n\t"        \
     "vmla.f64 d7, d11, d12\n\t"
 
 #define VELMORAX_CHAIN_GROUP        \
@@ -55,24 +55,48 @@ alignas(8) const double kZeros[8] = {};
     "subs %[rest], %[rest], #1\n\t"     \
     "bne 4b\n\t"
 
-// Plain form (run_sums_plain.h): crossPass<2>. d0-d3 hold run 0's lanes, d4-d7 run 1's; a group
-// takes the reference in d8-d11 and the samples in d12-d15, then the fifth sample in d12.
-void crossPassTwo(const double* ref, const double* cand, int32_t groups, double* cross) {
-    double lanes[2 * kLanes];
-    int32_t rest;
+// Plain form (run_sums_plain.h): crossPass<2>, kPairs times, for the runs 2 p and 2 p + 1 of
+// pass p. d0-d3 hold run 0's lanes, d4-d7 run 1's; a group takes the reference in d8-d11 and
+// the samples in d12-d15, then the fifth sample in d12. The passes share one call, and their
+// lanes are combined where they are, in registers.
+template <int32_t kPairs>
+void crossPairs(const double* ref, const double* cand, int32_t groups, double* cross) {
+    static_assert(kPairs >= 1, "at least one pass");
+    int32_t pairs = kPairs, count;
+    const double *r, *c;
     asm volatile(
+        "5:\n\t"
         "vldmia %[zeros], {d0-d7}\n\t"
-        "cmp %[groups], #0\n\t"
-        "ble 2f\n\t"
-        VELMORAX_GROUP_LOOPS(VELMORAX_CROSS_GROUP)
+        "mov %[r], %[ref]\n\t"
+        "mov %[c], %[cand]\n\t"
+        "add %[cand], %[cand], #16\n\t"
+        "lsrs %[count], %[groups], #2\n\t"
+        "beq 3f\n\t"
+        "1:\n\t" VELMORAX_CROSS_GROUP VELMORAX_CROSS_GROUP VELMORAX_CROSS_GROUP VELMORAX_CROSS_GROUP
+        "subs %[count], %[count], #1\n\t"
+        "bne 1b\n\t"
+        "3:\n\t"
+        "ands %[count], %[groups], #3\n\t"
+        "beq 2f\n\t"
+        "4:\n\t" VELMORAX_CROSS_GROUP
+        "subs %[count], %[count], #1\n\t"
+        "bne 4b\n\t"
         "2:\n\t"
-        "vstmia %[lanes], {d0-d7}\n\t"
-        : [ref] "+r"(ref), [cand] "+r"(cand), [groups] "+r"(groups), [rest] "=&r"(rest)
-        : [lanes] "r"(lanes), [zeros] "r"(kZeros)
+        // (lane0 + lane2) + (lane1 + lane3), run 0's into d0 and run 1's into d1.
+        "vadd.f64 d0, d0, d2\n\t"
+        "vadd.f64 d2, d1, d3\n\t"
+        "vadd.f64 d0, d0, d2\n\t"
+        "vadd.f64 d4, d4, d6\n\t"
+        "vadd.f64 d5, d5, d7\n\t"
+        "vadd.f64 d1, d4, d5\n\t"
+        "vstmia %[cross]!, {d0-d1}\n\t"
+        "subs %[pairs], %[pairs], #1\n\t"
+        "bne 5b\n\t"
+        : [cand] "+r"(cand), [cross] "+r"(cross), [pairs] "+r"(pairs), [count] "=&r"(count),
+          [r] "=&r"(r), [c] "=&r"(c)
+        : [ref] "r"(ref), [groups] "r"(groups), [zeros] "r"(kZeros)
         : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", "d13",
           "d14", "d15", "cc", "memory");
-    cross[0] = (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
-    cross[1] = (lanes[4] + lanes[6]) + (lanes[5] + lanes[7]);
 }
 
 // Plain form: chainPass<8>. d0-d7 hold the chains, d8-d15 a group's eight samples.
@@ -95,9 +119,10 @@ void chainPassEight(const double* cand, int32_t groups, double* chain) {
 #undef VELMORAX_CHAIN_GROUP
 #undef VELMORAX_CROSS_GROUP
 
+// Sixteen runs a call for the most, two for what they leave.
 constexpr Kernels kVfp{"vfp",
-                       {2, crossPassTwo},
-                       {1, plain::crossPass<1>},
+                       {16, crossPairs<8>},
+                       {2, crossPairs<1>},
                        plain::crossPass<1>,
                        {8, chainPassEight},
                        plain::chainPass<4>,
