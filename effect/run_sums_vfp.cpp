@@ -28,32 +28,30 @@ alignas(8) const double kZeros[8] = {};
     "vldr d12, [%[c]]\n\t"        \
     "vmla.f64 d7, d11, d12\n\t"
 
-#define VELMORAX_CHAIN_GROUP        \
-    "vldmia %[cand], {d8-d15}\n\t"  \
-    "add %[cand], %[cand], #32\n\t" \
-    "vmla.f64 d0, d8, d8\n\t"       \
-    "vmla.f64 d1, d9, d9\n\t"       \
-    "vmla.f64 d2, d10, d10\n\t"     \
-    "vmla.f64 d3, d11, d11\n\t"     \
-    "vmla.f64 d4, d12, d12\n\t"     \
-    "vmla.f64 d5, d13, d13\n\t"     \
-    "vmla.f64 d6, d14, d14\n\t"     \
-    "vmla.f64 d7, d15, d15\n\t"
-
-// groups in %[groups] (at least 1) as %[groups] / 4 turns of four and %[rest] single groups.
-#define VELMORAX_GROUP_LOOPS(GROUP)     \
-    "and %[rest], %[groups], #3\n\t"    \
-    "lsrs %[groups], %[groups], #2\n\t" \
-    "beq 3f\n\t"                        \
-    "1:\n\t" GROUP GROUP GROUP GROUP    \
-    "subs %[groups], %[groups], #1\n\t" \
-    "bne 1b\n\t"                        \
-    "3:\n\t"                            \
-    "cmp %[rest], #0\n\t"               \
-    "beq 2f\n\t"                        \
-    "4:\n\t" GROUP                      \
-    "subs %[rest], %[rest], #1\n\t"     \
-    "bne 4b\n\t"
+// A group's eight samples are the next group's first four and four more: the two halves of
+// d8-d15 take turns holding them, and each group loads four.
+#define VELMORAX_CHAIN_GROUP(LOADED, X0, X1, X2, X3, X4, X5, X6, X7) \
+    "vldmia %[cand]!, {" LOADED                                      \
+    "}\n\t"                                                          \
+    "vmla.f64 d0, " X0 ", " X0                                       \
+    "\n\t"                                                           \
+    "vmla.f64 d1, " X1 ", " X1                                       \
+    "\n\t"                                                           \
+    "vmla.f64 d2, " X2 ", " X2                                       \
+    "\n\t"                                                           \
+    "vmla.f64 d3, " X3 ", " X3                                       \
+    "\n\t"                                                           \
+    "vmla.f64 d4, " X4 ", " X4                                       \
+    "\n\t"                                                           \
+    "vmla.f64 d5, " X5 ", " X5                                       \
+    "\n\t"                                                           \
+    "vmla.f64 d6, " X6 ", " X6                                       \
+    "\n\t"                                                           \
+    "vmla.f64 d7, " X7 ", " X7 "\n\t"
+#define VELMORAX_CHAIN_EVEN \
+    VELMORAX_CHAIN_GROUP("d12-d15", "d8", "d9", "d10", "d11", "d12", "d13", "d14", "d15")
+#define VELMORAX_CHAIN_ODD \
+    VELMORAX_CHAIN_GROUP("d8-d11", "d12", "d13", "d14", "d15", "d8", "d9", "d10", "d11")
 
 // Plain form (run_sums_plain.h): crossPass<2>, kPairs times, for the runs 2 p and 2 p + 1 of
 // pass p. d0-d3 hold run 0's lanes, d4-d7 run 1's; a group takes the reference in d8-d11 and
@@ -99,23 +97,37 @@ void crossPairs(const double* ref, const double* cand, int32_t groups, double* c
           "d14", "d15", "cc", "memory");
 }
 
-// Plain form: chainPass<8>. d0-d7 hold the chains, d8-d15 a group's eight samples.
+// Plain form: chainPass<8>. d0-d7 hold the chains; four groups a turn, then the rest.
 void chainPassEight(const double* cand, int32_t groups, double* chain) {
-    int32_t rest;
+    int32_t count;
     asm volatile(
         "vldmia %[zeros], {d0-d7}\n\t"
         "cmp %[groups], #0\n\t"
         "ble 2f\n\t"
-        VELMORAX_GROUP_LOOPS(VELMORAX_CHAIN_GROUP)
+        // The first group's first four samples, as if a group before had left them.
+        "vldmia %[cand]!, {d8-d11}\n\t"
+        "lsrs %[count], %[groups], #2\n\t"
+        "beq 3f\n\t"
+        "1:\n\t" VELMORAX_CHAIN_EVEN VELMORAX_CHAIN_ODD VELMORAX_CHAIN_EVEN VELMORAX_CHAIN_ODD
+        "subs %[count], %[count], #1\n\t"
+        "bne 1b\n\t"
+        "3:\n\t"
+        "ands %[count], %[groups], #3\n\t"
+        "beq 2f\n\t" VELMORAX_CHAIN_EVEN
+        "cmp %[count], #1\n\t"
+        "beq 2f\n\t" VELMORAX_CHAIN_ODD
+        "cmp %[count], #2\n\t"
+        "beq 2f\n\t" VELMORAX_CHAIN_EVEN
         "2:\n\t"
         "vstmia %[chain], {d0-d7}\n\t"
-        : [cand] "+r"(cand), [groups] "+r"(groups), [rest] "=&r"(rest)
-        : [chain] "r"(chain), [zeros] "r"(kZeros)
+        : [cand] "+r"(cand), [count] "=&r"(count)
+        : [groups] "r"(groups), [chain] "r"(chain), [zeros] "r"(kZeros)
         : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", "d13",
           "d14", "d15", "cc", "memory");
 }
 
-#undef VELMORAX_GROUP_LOOPS
+#undef VELMORAX_CHAIN_ODD
+#undef VELMORAX_CHAIN_EVEN
 #undef VELMORAX_CHAIN_GROUP
 #undef VELMORAX_CROSS_GROUP
 
