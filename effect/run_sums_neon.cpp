@@ -46,9 +46,28 @@ struct Neon {
     static void storeFloats(float* p, Pair a) { vst1_f32(p, vcvt_f32_f64(a)); }
 };
 
+// Plain form (run_sums_plain.h): gather. Every second sample, four at a time: a load of eight
+// takes them apart. It reads one sample past the fourth, so the last of a run is left to the
+// plain loop.
+void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n,
+            double* out) {
+    plain::gatherRuns(ring, ringMask, start, stride, n, out,
+                      [stride](const float* from, int32_t run, double* to) {
+                          int32_t k = 0;
+                          if (stride == 2) {
+                              for (; k + 4 < run; k += 4) {
+                                  const float32x4_t even = vld2q_f32(from + 2 * k).val[0];
+                                  vst1q_f64(to + k, vcvt_f64_f32(vget_low_f32(even)));
+                                  vst1q_f64(to + k + 2, vcvt_high_f64_f32(even));
+                              }
+                          }
+                          plain::copyEvery(from, stride, k, run, to);
+                      });
+}
+
 // Twelve sums, eight pairs of samples and the reference leave the compiler room to schedule;
 // eight runs spill.
-constexpr Kernels kNeon = pairs::kernels<Neon, 6, 16>("neon");
+constexpr Kernels kNeon = pairs::kernels<Neon, 6, 16>("neon", gather);
 
 }  // namespace
 

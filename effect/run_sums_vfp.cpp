@@ -96,6 +96,7 @@ void chainPassEight(const double* cand, int32_t groups, double* chain) {
 #undef VELMORAX_CROSS_GROUP
 
 constexpr Kernels kVfp{"vfp",
+                       plain::gather,
                        {2, crossPassTwo},
                        {1, plain::crossPass<1>},
                        plain::crossPass<1>,
