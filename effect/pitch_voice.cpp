@@ -170,7 +170,8 @@ LagGrid lagGrid(const PitchVoice& v, const SearchWindow& w) {
 
 // The lag of the grid whose candidate correlates best with the window, less a penalty that grows
 // towards the ends of the range; on a tie the earlier, more negative lag.
-int32_t bestLag(const VoiceRing& ring, const SearchWindow& w, const LagGrid& g) {
+int32_t bestLag(const VoiceRing& ring, const SearchWindow& w, const LagGrid& g,
+                const splice::Kernels& sums) {
     splice::Span span;
     span.ring = ring.samples;
     span.ringMask = ring.mask();
@@ -181,16 +182,16 @@ int32_t bestLag(const VoiceRing& ring, const SearchWindow& w, const LagGrid& g) 
     span.firstLag = g.first;
     span.lastLag = g.last;
     span.range = g.range;
-    return splice::bestLag(span);
+    return splice::bestLag(span, sums);
 }
 
 }  // namespace
 
-void PitchVoice::findSplice(const VoiceRing& ring) {
+void PitchVoice::findSplice(const VoiceRing& ring, const splice::Kernels& sums) {
     const int32_t fadeLength = crossfadeLength(ratio_, distances_);
     const SearchWindow window = searchWindow(*this, ring, fadeLength);
     const LagGrid grid = lagGrid(*this, window);
-    const int32_t lag = grid.first <= grid.last ? bestLag(ring, window, grid) : 0;
+    const int32_t lag = grid.first <= grid.last ? bestLag(ring, window, grid, sums) : 0;
 
     heads.fadePhase = 0.0f;
     heads.spliceDelay = grid.target + lag;

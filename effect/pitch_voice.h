@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "run_sums.h"
 #include "voice_ring.h"
 
 class PitchVoice {
@@ -75,8 +76,9 @@ public:
 
     // Called when the main head has drifted to its trigger: places the next splice where the
     // waveform best repeats, from the ring's newest sample. Needs ratio within
-    // [kMinRatio, kMaxRatio] and the ring at the voice's scale.
-    void findSplice(const VoiceRing& ring);
+    // [kMinRatio, kMaxRatio] and the ring at the voice's scale. Any set of sums gives the same
+    // splice.
+    void findSplice(const VoiceRing& ring, const splice::Kernels& sums);
 
 private:
     float ratio_ = 0.5f;

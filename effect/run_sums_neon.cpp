@@ -38,6 +38,25 @@ struct Neon {
     static void storeFloats(float* p, Pair a) { vst1_f32(p, vcvt_f32_f64(a)); }
 };
 
+// Plain form (run_sums_plain.h): gather. Every second sample, four at a time: a load of eight
+// takes them apart. It reads one sample past the fourth, so the last of a run is left to the
+// plain loop.
+void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n,
+            double* out) {
+    plain::gatherRuns(ring, ringMask, start, stride, n, out,
+                      [stride](const float* from, int32_t run, double* to) {
+                          int32_t k = 0;
+                          if (stride == 2) {
+                              for (; k + 4 < run; k += 4) {
+                                  const float32x4_t even = vld2q_f32(from + 2 * k).val[0];
+                                  vst1q_f64(to + k, vcvt_f64_f32(vget_low_f32(even)));
+                                  vst1q_f64(to + k + 2, vcvt_high_f64_f32(even));
+                              }
+                          }
+                          plain::copyEvery(from, stride, k, run, to);
+                      });
+}
+
 // The sums' starting values, loaded four registers at a time.
 alignas(16) const double kZeros[8] = {};
 
@@ -215,6 +234,7 @@ void chainPassSixteen(const double* cand, int32_t groups, double* chain) {
 #undef VELMORAX_FMLA
 
 constexpr Kernels kNeon{"neon",
+                        gather,
                         {6, crossPassSix},
                         {2, pairs::crossPass<Neon, 2>},
                         pairs::crossPass<Neon, 1>,

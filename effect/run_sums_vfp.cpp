@@ -133,6 +133,7 @@ void chainPassEight(const double* cand, int32_t groups, double* chain) {
 
 // Sixteen runs a call for the most, two for what they leave.
 constexpr Kernels kVfp{"vfp",
+                       plain::gather,
                        {16, crossPairs<8>},
                        {2, crossPairs<1>},
                        plain::crossPass<1>,
