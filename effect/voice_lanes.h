@@ -57,13 +57,19 @@ struct ScalarPack {
         const double pos = w - d;
 #if defined(__aarch64__)
         const int32_t c = static_cast<int32_t>(std::floor(pos));  // one instruction there
+        const double frac = pos - c;
 #else
-        // floor without a library call: pos is far inside int32
+        // floor without a library call: pos is far inside int32. What the truncation leaves is
+        // exact, so where it is negative, adding 1 rounds the same value as pos - (c - 1).
         int32_t c = static_cast<int32_t>(pos);
-        if (static_cast<double>(c) > pos) --c;
+        double frac = pos - c;
+        if (frac < 0.0) {
+            --c;
+            frac = frac + 1.0;
+        }
 #endif
         // Rounded to float even where pos - c lies just below 1 and becomes 1.0.
-        const float t = static_cast<float>(pos - c);
+        const float t = static_cast<float>(frac);
         const float* x = ring + (static_cast<uint32_t>(c - 1) & mask);
         return catmullRom<ScalarPack>(x[0], x[1], x[2], x[3], t);
     }
