@@ -22,6 +22,11 @@ constexpr Mode kTight{1072.0, 512, 280, 716.0};
 constexpr double kShortTrigger = 360.0;  // ratio >= 1: search once the delay has shrunk to this
 constexpr double kMinDelay = 4.0;        // room for the interpolated read; not scaled
 constexpr double kMaxDelay = 8176.0;
+// The voice steps rely on this: a head that follows inside the bounds meets its trigger before
+// either bound, at every scale.
+static_assert(kMinDelay <= kShortTrigger && kSmooth.longTrigger <= kMaxDelay &&
+                  kTight.longTrigger <= kMaxDelay,
+              "the triggers lie inside the main head's bounds");
 constexpr int32_t kMaxCandidateDelay = 7592;
 constexpr int32_t kCandidateMargin = 8;  // a candidate lies at least this far beyond the window
 

@@ -149,6 +149,37 @@ template <bool kSilent>
     return out;
 }
 
+// One voice over frames samples, the index before the first in w, voice i's output at
+// out[i * stride]; returns the index of the last. A voice that follows its main head inside the
+// bounds drifts toward its trigger, which lies inside them too, so no bound can hold it before the
+// trigger fires: until then each sample is a read and a step, without the crossfade's test or the
+// bounds.
+template <bool kSilent>
+[[gnu::always_inline]] inline int32_t runOne(Lanes<ScalarPack>& one, const float* samples,
+                                             uint32_t mask, int32_t w, int32_t frames, float* out,
+                                             int32_t stride, PitchVoice* voice, VoiceRing& ring,
+                                             const splice::Kernels& sums, SpliceSpan* placed) {
+    for (int32_t i = 0; i < frames;) {
+        if (!one.crossfading && one.delay >= one.minDelay && one.delay <= one.maxDelay) {
+            while (i < frames) {
+                w = (w + 1) & static_cast<int32_t>(mask);
+                out[i++ * stride] = kSilent ? 0.0f : ScalarPack::read(samples, mask, w, one.delay);
+                one.delay = one.delay + one.step;
+                if (one.sign * one.delay >= one.threshold) {
+                    searchLanes(one, true, voice, ring, w, sums);
+                    if (placed != nullptr) placed->take(one.splice);
+                    one.delay = ScalarPack::clamp(one.delay, one.minDelay, one.maxDelay);
+                    break;
+                }
+            }
+        } else {
+            w = (w + 1) & static_cast<int32_t>(mask);
+            out[i++ * stride] = stepOne<kSilent>(one, samples, mask, w, voice, ring, sums, placed);
+        }
+    }
+    return w;
+}
+
 // One sample of a group: both reads, the crossfade, the advance, the trigger and the bounds, in
 // the order and with the operations of a single voice.
 template <class P, bool kSilent>
@@ -219,27 +250,8 @@ void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* o
         // with its state in registers.
         for (int g = 0; g < kGroups; ++g) {
             Lanes<P> one = lanes[g];
-            w = start;
-            for (int32_t i = 0; i < frames;) {
-                if (!one.crossfading && one.delay >= one.minDelay && one.delay <= one.maxDelay) {
-                    // Following, inside the bounds: the head drifts toward its trigger, which lies
-                    // inside them, so no bound can hold it before the trigger fires.
-                    while (i < frames) {
-                        w = (w + 1) & static_cast<int32_t>(mask);
-                        out[i++ * kCount + g] = 0.0f;
-                        one.delay = one.delay + one.step;
-                        if (one.sign * one.delay >= one.threshold) {
-                            searchLanes(one, true, voices + g, ring, w, sums);
-                            one.delay = ScalarPack::clamp(one.delay, one.minDelay, one.maxDelay);
-                            break;
-                        }
-                    }
-                } else {
-                    w = (w + 1) & static_cast<int32_t>(mask);
-                    out[i++ * kCount + g] =
-                        step<P, kSilent>(one, samples, mask, w, voices + g, ring, sums);
-                }
-            }
+            w = runOne<true>(one, samples, mask, start, frames, out + g, kCount, voices + g, ring,
+                             sums, nullptr);
             lanes[g] = one;
         }
     } else {
@@ -303,12 +315,8 @@ bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, flo
     for (int v = 0; v < kCount; ++v) {
         Lanes<ScalarPack> one = loadLanes<ScalarPack>(voices + v);
         SpliceSpan placed{low[v], high};
-        w = start;
-        for (int32_t i = 0; i < frames; ++i) {
-            w = (w + 1) & static_cast<int32_t>(mask);
-            out[i * kCount + v] =
-                stepOne<false>(one, samples, mask, w, voices + v, ring, sums, &placed);
-        }
+        w = runOne<false>(one, samples, mask, start, frames, out + v, kCount, voices + v, ring,
+                          sums, &placed);
         storeLanes(one, voices + v);
         if (!(placed.lowest >= low[v] && placed.highest <= high)) {
             for (int32_t i = 0, u = start; i < frames; ++i) {
