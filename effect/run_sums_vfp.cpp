@@ -131,9 +131,43 @@ void chainPassEight(const double* cand, int32_t groups, double* chain) {
 #undef VELMORAX_CHAIN_GROUP
 #undef VELMORAX_CROSS_GROUP
 
+// Plain form (run_sums_plain.h): gather. Every second sample, eight at a time: one vldm of
+// sixteen, and each even sample widened in place, into the double register whose lower half
+// holds it. It reads one sample past the eighth, so the last of a run is left to the plain loop.
+void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n,
+            double* out) {
+    plain::gatherRuns(ring, ringMask, start, stride, n, out,
+                      [stride](const float* from, int32_t run, double* to) {
+                          int32_t eights = stride == 2 && run > 0 ? (run - 1) / 8 : 0;
+                          const int32_t k = 8 * eights;
+                          const float* f = from;
+                          double* t = to;
+                          if (eights > 0) {
+                              asm volatile(
+                                  "1:\n\t"
+                                  "vldmia %[f]!, {d0-d7}\n\t"
+                                  "vcvt.f64.f32 d0, s0\n\t"
+                                  "vcvt.f64.f32 d1, s2\n\t"
+                                  "vcvt.f64.f32 d2, s4\n\t"
+                                  "vcvt.f64.f32 d3, s6\n\t"
+                                  "vcvt.f64.f32 d4, s8\n\t"
+                                  "vcvt.f64.f32 d5, s10\n\t"
+                                  "vcvt.f64.f32 d6, s12\n\t"
+                                  "vcvt.f64.f32 d7, s14\n\t"
+                                  "vstmia %[t]!, {d0-d7}\n\t"
+                                  "subs %[eights], %[eights], #1\n\t"
+                                  "bne 1b\n\t"
+                                  : [f] "+r"(f), [t] "+r"(t), [eights] "+r"(eights)
+                                  :
+                                  : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "cc", "memory");
+                          }
+                          plain::copyEvery(from, stride, k, run, to);
+                      });
+}
+
 // Sixteen runs a call for the most, two for what they leave.
 constexpr Kernels kVfp{"vfp",
-                       plain::gather,
+                       gather,
                        {16, crossPairs<8>},
                        {2, crossPairs<1>},
                        plain::crossPass<1>,
