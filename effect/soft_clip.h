@@ -35,8 +35,12 @@ inline void softClipBlock(const float* x, float* out, int32_t n, TanhBlock tanhB
     int32_t m = 0;
     for (int32_t i = 0; i < n; ++i) {
         const float magnitude = std::fabs(x[i]);
-        out[i] = std::isnan(x[i]) ? 0.0f : x[i];
-        if (magnitude > kKnee) {
+        // A sample inside the knee passes after one comparison, which fails for NaN.
+        if (magnitude <= kKnee) {
+            out[i] = x[i];
+        } else if (std::isnan(x[i])) {
+            out[i] = 0.0f;
+        } else {
             knee[m] = kneeArgument(magnitude);
             at[m++] = i;
         }
