@@ -329,8 +329,8 @@ bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, flo
 
 namespace {
 
-// The bank's chunk in lanes of P: VoiceBank::process but for the ring's count of zeros, which the
-// bank keeps itself. The plain pack runs its chunks ahead where it can.
+// The bank's chunk in lanes of P (VoiceBank::process). The plain pack runs its chunks ahead where
+// it can.
 template <class P>
 void processInLanes(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
                     int32_t frames, const splice::Kernels& sums) {
@@ -350,6 +350,7 @@ void processInLanes(VoiceRing& ring, PitchVoice* voices, const float* input, flo
     } else {
         runVoices<P, false, kGroups>(ring, voices, input, out, frames, sums);
     }
+    ring.noteInput(input, frames);
 }
 
 }  // namespace
