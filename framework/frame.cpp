@@ -57,8 +57,8 @@ void scaleOutputs(float* const* outputs, int32_t numOutputs, int32_t numFrames, 
 void Plugin::processBlock(float** inputs, float** outputs, int32_t numFrames) {
     const FlushToZeroScope flushDenormals;
 
-    // Read once: the engine is prepared for, and the block told of, the same rate even when the
-    // host sets another one meanwhile.
+    // The rate is read after the claim, which sees every setting stored before the flag was
+    // cleared; a rate the host sets after it prepares the next block.
     const bool mustPrepare = claimPrepare();
     const double sampleRate = hostSampleRate();
     if (mustPrepare) {

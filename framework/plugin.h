@@ -247,7 +247,7 @@ private:
     bool receivesMidi_ = false;
     bool sendsMidi_ = false;
     int32_t initialDelay_ = 0;
-    std::atomic<int32_t> tailSize_{0};  // also the effect's prepare
+    std::atomic<int32_t> tailSize_{0};  // also the effect's prepare, on either thread
 
     // Parameters, cells and programs: declared by the effect's constructor, cells written only by
     // writeCell.
