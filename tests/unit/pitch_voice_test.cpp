@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "float_bits.h"
@@ -559,14 +560,61 @@ TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
     }
 }
 
+// A short sound that ends on a block's last frame, a little more silence than the ring holds, then
+// sound again, in blocks whose chunks do not divide the ring: the bank takes its silent path only
+// once the sound has left the ring, so nothing of it comes back in the voices when the sound
+// resumes.
+TEST(VoiceBank, SilenceAfterAShortSoundLeavesNoGhostAtAnyBlockSize) {
+    constexpr int32_t kVoices = VoiceBank::kVoices;
+    const float ratios[kVoices] = {0.25f, 0.5f, 2.0f, 4.0f};
+    for (const int32_t block : {100, 7, 120}) {
+        SCOPED_TRACE(::testing::Message() << "blocks of " << block);
+        std::mt19937 rng(static_cast<uint32_t>(block));
+        const size_t soundEnd = static_cast<size_t>(10 * block);
+        std::vector<float> in(soundEnd, 0.0f);
+        for (size_t i = soundEnd - 3; i < soundEnd; ++i) in[i] = 0.8f * noise(rng);
+        in.resize(in.size() + 8400, 0.0f);
+        const size_t silenceEnd = in.size();
+        for (int32_t i = 0; i < 9000; ++i) in.push_back(musical(i));
+        const size_t frames = in.size();
+
+        auto bank = std::make_unique<VoiceBank>();
+        auto plain = std::make_unique<VoiceBank>();
+        for (VoiceBank* b : {bank.get(), plain.get()}) {
+            b->setScale(1);
+            for (int32_t v = 0; v < kVoices; ++v) b->voices[v].setRatio(ratios[v]);
+        }
+        std::vector<float> expected(frames * kVoices), actual(frames * kVoices);
+        processVoicesPlain(plain->ring, plain->voices, kVoices, in.data(), expected.data(),
+                           static_cast<int32_t>(frames));
+        auto* out = reinterpret_cast<float(*)[kVoices]>(actual.data());
+        bool shortcut = false;
+        for (size_t i = 0; i < frames; i += static_cast<size_t>(block)) {
+            const size_t n = std::min(frames - i, static_cast<size_t>(block));
+            shortcut = shortcut || (bank->ring.silent() && i >= soundEnd && i + n <= silenceEnd);
+            bank->process(in.data() + i, out + i, static_cast<int32_t>(n));
+        }
+        EXPECT_TRUE(shortcut) << "the silence outlasted the ring";
+        for (size_t k = 0; k < frames * kVoices; ++k) {
+            ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
+                << "frame " << k / kVoices << " voice " << k % kVoices;
+        }
+    }
+}
+
 // A splice that lands close behind the newest sample, with the read heads moving fast toward it:
 // the bank's chunk, if it ran ahead of those reads, would read input that is not there yet. The
 // ring repeats the search's window at a short candidate delay, so that the search picks it; every
-// chunk still gives the bits of the plain path.
+// chunk still gives the bits of the plain path, whichever voice is the fast one (the voices before
+// it have run the chunk by then, and must be undone too).
 TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
     constexpr int32_t kVoices = VoiceBank::kVoices;
-    for (const int32_t candidateDelay : {330, 420, 520, 900}) {
-        SCOPED_TRACE(::testing::Message() << "candidate delay " << candidateDelay);
+    std::vector<std::pair<int32_t, int32_t>> runs;  // the fast voice, the candidate delay
+    for (int32_t fast = 0; fast < kVoices; ++fast)
+        for (const int32_t delay : {330, 420, 520, 900}) runs.emplace_back(fast, delay);
+    for (const auto& [fast, candidateDelay] : runs) {
+        SCOPED_TRACE(::testing::Message()
+                     << "candidate delay " << candidateDelay << ", fast voice " << fast);
         std::mt19937 rng(static_cast<uint32_t>(candidateDelay));
         auto bank = std::make_unique<VoiceBank>();
         auto plain = std::make_unique<VoiceBank>();
@@ -584,7 +632,7 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
             b->setScale(1);
             for (int32_t i = 0; i < VoiceRing::kBaseSize; ++i) b->ring.put(i, ring[i]);
             for (int32_t v = 0; v < kVoices; ++v) {
-                b->voices[v].setRatio(v == 0 ? 5.0f : 0.5f);
+                b->voices[v].setRatio(v == fast ? 5.0f : 0.5f);
                 b->voices[v].setTight(true);
                 b->voices[v].heads.delay = kHead;
             }

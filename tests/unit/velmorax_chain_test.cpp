@@ -100,6 +100,40 @@ TEST(VelmoraxChain, DryPathLevelCurveGainAndClip) {
     }
 }
 
+// One level moved alone between blocks, the others settled and no reset: the output starts as
+// that of an instance left at the old level and ends as that of one set to the new level from the
+// start (15 ms smoothing: 661 samples at 44.1 kHz), for each of the five levels.
+TEST(VelmoraxChain, EachLevelMovedAloneGlidesToItsNewValue) {
+    const std::vector<float> inL = testSignal(8192, 110.0f, 9), inR = testSignal(8192, 147.0f, 10);
+    const std::vector<float> moreL = testSignal(4608, 131.0f, 11),
+                             moreR = testSignal(4608, 175.0f, 12);
+    // Sums of squared differences over [from, to).
+    const auto apart = [](const std::vector<float>& a, const std::vector<float>& b, size_t from,
+                          size_t to) {
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i) sum += (a[i] - b[i]) * double(a[i] - b[i]);
+        return sum;
+    };
+    for (int32_t level = 0; level < V::kNumLevels; ++level) {
+        const int32_t moved = V::levelParameter(level);
+        SCOPED_TRACE(::testing::Message() << "level " << level);
+        Chain before, after, gliding;
+        for (Chain* c : {&before, &after, &gliding}) {
+            for (int32_t k = 0; k < V::kNumLevels; ++k) c->set(V::levelParameter(k), 50.0f);
+            if (c == &after) c->set(moved, 100.0f);
+            c->fx.reset();
+            c->run(inL, inR);
+        }
+        gliding.set(moved, 100.0f);
+        for (Chain* c : {&before, &after, &gliding}) c->run(moreL, moreR);
+        const double step = apart(after.outL, before.outL, 0, 64);
+        ASSERT_GT(step, 1e-3) << "the level makes a difference";
+        EXPECT_LT(apart(gliding.outL, before.outL, 0, 64), 0.1 * step) << "no jump";
+        const double late = apart(after.outL, before.outL, 4096, 4608);
+        EXPECT_LT(apart(gliding.outL, after.outL, 4096, 4608), 1e-3 * late) << "arrives";
+    }
+}
+
 TEST(VelmoraxChain, SoftClip) {
     struct Row {
         float in, expected;
