@@ -50,6 +50,34 @@ int32_t voiceScale(float sampleRate) {
 
 bool choiceIsSecond(float plain) { return std::lround(plain) == 1; }
 
+// Each voice's role is the row at its index, so that its ratio, level and switch come from one
+// row, and the rows agree with their names: a down voice has a "sub" level and ratios below 1,
+// an up voice an "up" level and ratios above, the ratios rise in voice order, and no two voices
+// share a level or a switch. A row out of place must not compile.
+constexpr bool rolesFollowTheVoices() {
+    using V = Velmorax;
+    const V::VoiceRole* roles = V::kVoiceRoles;
+    for (int32_t v = 0; v < V::kNumVoices; ++v) {
+        const V::VoiceRole& role = roles[v];
+        const bool upLevel = role.level == V::kUp1 || role.level == V::kUp2;
+        const bool downLevel = role.level == V::kSub1 || role.level == V::kSub2;
+        const bool upRatios = role.ratio > 1.0f && role.secondRatio > 1.0f;
+        const bool downRatios = role.ratio < 1.0f && role.secondRatio < 1.0f;
+        if (role.voice != v || !(role.up ? upLevel && upRatios : downLevel && downRatios)) {
+            return false;
+        }
+        for (int32_t u = 0; u < v; ++u) {
+            if (!(roles[u].ratio < role.ratio) || roles[u].level == role.level) return false;
+            if (role.intervalSwitch != V::kNumParams &&
+                roles[u].intervalSwitch == role.intervalSwitch) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(rolesFollowTheVoices(), "one role per voice, in the order of Velmorax::Voice");
+
 // A non-finite host sample would stay in the rings, the envelope and the filter state and
 // silence the wet path until the next reset; it enters them as silence instead.
 float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
@@ -90,10 +118,12 @@ void Velmorax::voiceSettings(float ratios[kNumVoices], bool& tight) const {
     const float down = std::exp2(cents / -1200.0f);
     const float up = std::exp2(cents / 1200.0f);
     tight = std::lround(plainValue(kMode)) > 0;
-    ratios[0] = limitRatio(0.25f * down);
-    ratios[1] = limitRatio((choiceIsSecond(plainValue(kDownInterval)) ? 0.75f : 0.5f) * down);
-    ratios[2] = limitRatio((choiceIsSecond(plainValue(kUpInterval)) ? 1.5f : 2.0f) * up);
-    ratios[3] = limitRatio(4.0f * up);
+    for (const VoiceRole& role : kVoiceRoles) {
+        const bool second =
+            role.intervalSwitch != kNumParams && choiceIsSecond(plainValue(role.intervalSwitch));
+        ratios[role.voice] =
+            limitRatio((second ? role.secondRatio : role.ratio) * (role.up ? up : down));
+    }
 }
 
 void Velmorax::updateVoices() {
@@ -246,7 +276,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
                 if (!kSilent) {
                     float s = 0.0f;
                     for (int32_t v = 0; v < kNumVoices; ++v)
-                        s = s + voiced[i][v] * level[voiceLevel(v)];
+                        s = s + voiced[i][v] * level[voiceLevel(static_cast<Voice>(v))];
                     const float y = filter.process(s);
                     wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
                 }
