@@ -2,6 +2,8 @@
 // single precision, transposed direct form II.
 #pragma once
 
+#include <cmath>
+
 struct LowPass {
     // Normalised so that the leading denominator coefficient is 1; at construction the filter
     // passes its input unchanged.
@@ -11,6 +13,23 @@ struct LowPass {
     // Coefficients for a cutoff in Hz, held at or below kMaxCutoffFraction of the rate. The state
     // is kept, so that a moving cutoff does not click.
     void design(float cutoff, float sampleRate);
+
+    // A cutoff that moved less than this since the last design keeps the coefficients: a host's
+    // slider jitter does not redesign the filter every block.
+    static constexpr float kRedesignHz = 0.5f;
+    // The cutoff in Hz the coefficients were last designed for (before the limit); -1: none, so
+    // that the next setCutoff designs.
+    float lastCutoff = -1.0f;
+
+    // The coefficients for a cutoff, designed only when it moved by kRedesignHz or more since
+    // the last design (or none was made).
+    void setCutoff(float cutoff, float sampleRate) {
+        if (std::fabs(cutoff - lastCutoff) < kRedesignHz) return;
+        lastCutoff = cutoff;
+        design(cutoff, sampleRate);
+    }
+    // The next setCutoff designs, whatever the cutoff; the coefficients stay until then.
+    void forgetCutoff() { lastCutoff = -1.0f; }
 
     float process(float x) {
         const float y = b0 * x + z1;

@@ -14,9 +14,6 @@ constexpr float kMinRatio = PitchVoice::kMinRatio;
 constexpr float kMaxRatio = PitchVoice::kMaxRatio;
 constexpr float kGateThreshold = 0.0025f;  // envelope level above which the wet path opens
 constexpr float kSilenceFloor = 1e-20f;    // filter output below this counts as silence
-// A cutoff that moved less than this since the last design keeps the coefficients: a host's
-// slider jitter does not redesign the filter every block.
-constexpr float kRedesignHz = 0.5f;
 // The clipper limits to 1.0 before this final scale, which leaves about 3 dB of headroom below
 // full scale at the output.
 constexpr float kOutputScale = 0.69984f;
@@ -187,7 +184,7 @@ void Velmorax::reset() {
     updateVoices();
     voices.clear();
     lowPass.clearState();
-    lastCutoff = -1.0f;  // the next block redesigns the filter
+    lowPass.forgetCutoff();  // the next block redesigns the filter
     envelope = 0.0f;
     gate = 0.0f;
     // The levels start at their targets: a new program does not fade in.
@@ -200,10 +197,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
         voices.voices[v].setRatio(set.ratios[v]);
         voices.voices[v].setTight(set.tight);
     }
-    if (!(std::fabs(set.cutoff - lastCutoff) < kRedesignHz)) {
-        lastCutoff = set.cutoff;
-        lowPass.design(set.cutoff, sampleRate);
-    }
+    lowPass.setCutoff(set.cutoff, sampleRate);
     if (context.numFrames < 1) return;  // the per-block state above is updated all the same
 
     const float* inLeft = context.inputs[0];

@@ -9,6 +9,8 @@
 #include "soft_clip.h"
 #include "voice_bank.h"
 
+struct VelmoraxInternals;
+
 class Velmorax : public mpc::Plugin {
 public:
     // Parameter indices, in declaration order: the host, the chunk and the chain all use them.
@@ -74,15 +76,16 @@ public:
     // Ratios and mode of the four voices from the current parameters; clears nothing.
     void updateVoices();
 
+private:
+    friend struct VelmoraxInternals;  // the engine's tests
+
     float sampleRate = 44100.0f;
-    VoiceBank voices;  // in the order of their levels
+    VoiceBank voices;  // by Voice
     float levels[kNumLevels] = {};
     LowPass lowPass;
-    float lastCutoff = -1.0f;
     float envelope = 0.0f;
     float gate = 0.0f;
 
-private:
     // In velmorax_parameters.cpp: the parameter table and the factory programs.
     void addParameterTable();
     void addFactoryPrograms();
