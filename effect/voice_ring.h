@@ -16,12 +16,12 @@ public:
     // position to the two after it. Every margin a read needs follows from this.
     static constexpr int32_t kReadWidth = 4;
     static constexpr int32_t kReadBefore = 1;
-    // A read at delay d touches delays ceil(d) - 2 to ceil(d) + 1: none further than kReadReach
-    // from d either way.
+    // A read at delay d touches delays ceil(d) - kReadReach to ceil(d) + kReadBefore: none
+    // further than kReadReach from d either way.
     static constexpr int32_t kReadReach = kReadWidth - 1 - kReadBefore;
     static_assert(kReadReach >= kReadBefore + 1, "the reach covers the older side too");
     // The room a head keeps from the samples it must not read (the newest sample's future, and
-    // what a chunk run ahead has overwritten): a read's whole width, twice its reach.
+    // what a chunk run ahead has overwritten): a read's reach, and as much again to spare.
     static constexpr int32_t kReadClearance = 2 * kReadReach;
     // The first samples repeat past the end of the ring in use, so that the samples of any
     // interpolated read lie in order in memory.
@@ -45,9 +45,11 @@ public:
     // Every read of the ring gives +0.0.
     bool silent() const { return zeroRun_ >= size(); }
 
-    // 1, 2 or 4 (kMaxScale); empties the ring.
+    // 1, 2 or 4 (kMaxScale), any other scale taken down to one of them: the mask needs a size
+    // that is a power of two. Empties the ring.
     void setScale(int32_t scale) {
-        scale_ = std::min(std::max(scale, 1), kMaxScale);
+        static_assert(kMaxScale == 4, "the scales below");
+        scale_ = scale >= 4 ? 4 : scale >= 2 ? 2 : 1;
         clear();
     }
 
