@@ -39,6 +39,8 @@ struct LowPass {
     }
 
     void clearState() { z1 = z2 = 0.0f; }
+    // The state of a copy that has run on with the same coefficients.
+    void takeState(const LowPass& copy) { z1 = copy.z1, z2 = copy.z2; }
 
     // With no state left, an input of +0 gives +0 out and leaves the state at +0 (clearState):
     // every product with +0 is a zero, and a sum of zeros that starts from +0 is +0.

@@ -291,7 +291,8 @@ void Velmorax::process(mpc::ProcessContext& context) {
         if (outLeft != nullptr) softClipBlock(unclippedLeft, outLeft + first, frames);
         if (writeRight) softClipBlock(unclippedRight, outRight + first, frames);
     }
-    envelope = env, gate = gateGain, lowPass = filter;
+    envelope = env, gate = gateGain;
+    lowPass.takeState(filter);
     for (int32_t j = 0; j < kNumLevels; ++j) levels[j] = level[j];
 }
 
