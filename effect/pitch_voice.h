@@ -74,9 +74,9 @@ public:
     const Motion& motion() const { return motion_; }
 
     // Called when the main head has drifted to its trigger: places the next splice where the
-    // waveform best repeats, from the ring's newest sample. Needs ratio within
-    // [kMinRatio, kMaxRatio] and the ring at the voice's scale.
-    void findSplice(const VoiceRing& ring);
+    // waveform best repeats, the newest sample being at index newest of the ring (which need not
+    // be the ring's writeIndex yet, in the middle of a chunk). Needs the ring at the voice's scale.
+    void findSplice(const VoiceRing& ring, int32_t newest);
 
 private:
     float ratio_ = 0.5f;

@@ -30,14 +30,14 @@ float noise(std::mt19937& rng) {
 // when it looks at candidate delay `delay`.
 void writeSegment(VoiceOnRing& v, int32_t delay, const std::vector<float>& samples) {
     for (size_t j = 0; j < samples.size(); ++j) {
-        v.ring.put(v.ring.writeIndex - delay + static_cast<int32_t>(j), samples[j]);
+        v.ring.put(v.ring.writeIndex() - delay + static_cast<int32_t>(j), samples[j]);
     }
 }
 
 // A search state: mode, ratio and delay on a silent ring with the write head mid-ring.
 std::unique_ptr<VoiceOnRing> searchState(bool tight, float ratio, double delay, int32_t scale = 1) {
     auto v = makeVoice(tight, ratio, scale);
-    v->ring.writeIndex = 5000;
+    v->ring.moveWriteIndex(5000);
     v->heads.delay = delay;
     return v;
 }
@@ -138,25 +138,25 @@ TEST(PitchVoice, ScaledVoiceUsesTheLongerRing) {
     }
 
     auto w = makeVoice(false, 0.2f, 4);
-    w->ring.writeIndex = 4 * VoiceRing::kBaseSize - 1;
+    w->ring.moveWriteIndex(4 * VoiceRing::kBaseSize - 1);
     w->heads.delay = 4 * 8176.0 - 0.1;
     w->processSample(0.5f);
-    EXPECT_EQ(w->ring.writeIndex, 0);
-    EXPECT_EQ(w->ring.samples[0], 0.5f);
+    EXPECT_EQ(w->ring.writeIndex(), 0);
+    EXPECT_EQ(w->ring.samples()[0], 0.5f);
     EXPECT_EQ(w->heads.delay, 4 * 8176.0);
 }
 
 TEST(PitchVoice, ClearKeepsRatioModeAndFadeState) {
     auto v = makeVoice(true, 2.0f);
     v->ring.put(17, 0.5f);
-    v->ring.writeIndex = 300;
+    v->ring.moveWriteIndex(300);
     v->heads.splicing = true;
     v->heads.spliceDelay = 123.5;
     v->heads.fadePhase = 0.25f;
     v->heads.fadeStep = 0.125f;
     v->clear();
-    EXPECT_EQ(v->ring.samples[17], 0.0f);
-    EXPECT_EQ(v->ring.writeIndex, 0);
+    EXPECT_EQ(v->ring.samples()[17], 0.0f);
+    EXPECT_EQ(v->ring.writeIndex(), 0);
     EXPECT_FALSE(v->heads.splicing);
     EXPECT_EQ(v->heads.delay, 716.0);
     EXPECT_EQ(v->heads.spliceDelay, 123.5);
@@ -166,7 +166,7 @@ TEST(PitchVoice, ClearKeepsRatioModeAndFadeState) {
     EXPECT_TRUE(v->voice.tight());
     // The first sample after clear lands at index 1.
     v->processSample(0.75f);
-    EXPECT_EQ(v->ring.samples[1], 0.75f);
+    EXPECT_EQ(v->ring.samples()[1], 0.75f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,12 +419,12 @@ TEST(PitchVoice, InterpolatedRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto v = searchState(false, 1.0f, c.delay);
-        v->ring.writeIndex = c.writeIndexBefore;
+        v->ring.moveWriteIndex(c.writeIndexBefore);
         const double pos = ((c.writeIndexBefore + 1) & kMask) - c.delay;
         const int32_t base = static_cast<int32_t>(std::floor(pos));
         for (int32_t i = 0; i < 4; ++i) v->ring.put(base - 1 + i, c.x[i]);
         const float y = v->processSample(0.0f);
-        EXPECT_EQ(v->ring.writeIndex, (c.writeIndexBefore + 1) & kMask);
+        EXPECT_EQ(v->ring.writeIndex(), (c.writeIndexBefore + 1) & kMask);
         EXPECT_NEAR(y, c.expected, c.tolerance);
         if (c.tolerance == 0.0f) {
             EXPECT_EQ(y, c.expected);
@@ -464,11 +464,11 @@ void compareWithThePlainReading(int32_t scale) {
             delay = 4.0 + (rng() % (65376 * scale)) * 0.125;
         }
         auto v = searchState(tight, ratio, delay, scale);
-        v->ring.writeIndex = static_cast<int32_t>(rng() & (ringSize - 1));
+        v->ring.moveWriteIndex(static_cast<int32_t>(rng() & (ringSize - 1)));
         const int32_t kind = trial % 3;
         for (int32_t i = 0; i < ringSize; ++i) {
             const int32_t age =
-                (v->ring.writeIndex - i) & (ringSize - 1);  // samples back from the write head
+                (v->ring.writeIndex() - i) & (ringSize - 1);  // samples back from the write head
             v->ring.put(i, kind == 0   ? noise(rng)
                            : kind == 1 ? musical(ringSize - age, scale)
                                        : musical(3 * age, scale) * noise(rng));
@@ -649,7 +649,7 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
             ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
                 << "frame " << k / kVoices << " voice " << k % kVoices;
         }
-        EXPECT_EQ(bank->ring.writeIndex, plain->ring.writeIndex);
+        EXPECT_EQ(bank->ring.writeIndex(), plain->ring.writeIndex());
         for (int32_t v = 0; v < kVoices; ++v) {
             EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay),
                       bitsOf(plain->voices[v].heads.spliceDelay));

@@ -26,7 +26,7 @@ struct VoiceOnRing {
         processVoicesPlain(ring, &voice, 1, &x, &out, 1);
         return out;
     }
-    void findSplice() { voice.findSplice(ring); }
+    void findSplice() { voice.findSplice(ring, ring.writeIndex()); }
     void clear() {
         ring.clear();
         voice.clear();
