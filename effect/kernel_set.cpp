@@ -8,9 +8,10 @@ KernelSets runnableKernelSets() {
     sets[count++] = {"plain", &splice::plainKernels(), plainVoices, plainTanhBlock};
 #if defined(__x86_64__)
     sets[count++] = {"sse2", &splice::sse2Kernels(), sse2Voices, pairsTanhBlock};
-    // AVX2 and FMA for the sums; the tanh takes AVX, which every such processor has.
+    // AVX2 for the voices, AVX2 and FMA for the sums; the tanh takes AVX, which every such
+    // processor has.
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-        sets[count++] = {"avx2", &splice::avx2Kernels(), sse2Voices, avxTanhBlock};
+        sets[count++] = {"avx2", &splice::avx2Kernels(), avx2Voices, avxTanhBlock};
     }
 #elif defined(__aarch64__)
     sets[count++] = {"neon", &splice::neonKernels(), neonVoices, pairsTanhBlock};

@@ -13,7 +13,8 @@ struct VoiceRing;
 class PitchVoice;
 
 // The bank's four voices over frames samples of input (VoiceBank::process, whose reference is
-// processVoicesPlain): out[i * 4 + v] is voice v's output for input[i]. Their searches use sums.
+// processVoicesPlain): out[i * 4 + v] is voice v's output for input[i]. Their searches use sums;
+// the ring counts the input's zeros.
 using VoiceKernel = void (*)(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
                              int32_t frames, const splice::Kernels& sums);
 // out[i] = portableTanh(x[i]) for i < n; out may be x.
@@ -39,6 +40,9 @@ void neonVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* 
 #endif
 #if defined(__x86_64__)
 void sse2Voices(VoiceRing& ring, PitchVoice* voices, const float* input, float* out, int32_t frames,
+                const splice::Kernels& sums);
+// Only where the processor has AVX2.
+void avx2Voices(VoiceRing& ring, PitchVoice* voices, const float* input, float* out, int32_t frames,
                 const splice::Kernels& sums);
 // Only where the processor has AVX.
 void avxTanhBlock(const float* x, float* out, int32_t n);

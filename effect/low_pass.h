@@ -2,6 +2,8 @@
 // single precision, transposed direct form II.
 #pragma once
 
+#include <cmath>
+
 struct LowPass {
     // Normalised so that the leading denominator coefficient is 1; at construction the filter
     // passes its input unchanged.
@@ -12,6 +14,23 @@ struct LowPass {
     // is kept, so that a moving cutoff does not click.
     void design(float cutoff, float sampleRate);
 
+    // A cutoff that moved less than this since the last design keeps the coefficients: a host's
+    // slider jitter does not redesign the filter every block.
+    static constexpr float kRedesignHz = 0.5f;
+    // The cutoff in Hz the coefficients were last designed for (before the limit); -1: none, so
+    // that the next setCutoff designs.
+    float lastCutoff = -1.0f;
+
+    // The coefficients for a cutoff, designed only when it moved by kRedesignHz or more since
+    // the last design (or none was made).
+    void setCutoff(float cutoff, float sampleRate) {
+        if (std::fabs(cutoff - lastCutoff) < kRedesignHz) return;
+        lastCutoff = cutoff;
+        design(cutoff, sampleRate);
+    }
+    // The next setCutoff designs, whatever the cutoff; the coefficients stay until then.
+    void forgetCutoff() { lastCutoff = -1.0f; }
+
     float process(float x) {
         const float y = b0 * x + z1;
         z1 = z2 + b1 * x - a1 * y;
@@ -20,6 +39,8 @@ struct LowPass {
     }
 
     void clearState() { z1 = z2 = 0.0f; }
+    // The state of a copy that has run on with the same coefficients.
+    void takeState(const LowPass& copy) { z1 = copy.z1, z2 = copy.z2; }
 
     // With no state left, an input of +0 gives +0 out and leaves the state at +0 (clearState):
     // every product with +0 is a zero, and a sum of zeros that starts from +0 is +0.

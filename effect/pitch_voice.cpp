@@ -20,7 +20,8 @@ struct Mode {
 constexpr Mode kSmooth{1644.0, 1024, 340, 1002.0};
 constexpr Mode kTight{1072.0, 512, 280, 716.0};
 constexpr double kShortTrigger = 360.0;  // ratio >= 1: search once the delay has shrunk to this
-constexpr double kMinDelay = 4.0;        // room for the interpolated read; not scaled
+// Room for the interpolated read, the same at every scale.
+constexpr double kMinDelay = VoiceRing::kReadClearance;
 constexpr double kMaxDelay = 8176.0;
 // The voice steps rely on this: a head that follows inside the bounds meets its trigger before
 // either bound, at every scale.
@@ -46,18 +47,9 @@ constexpr int32_t kMinCount = 64;
 // Lags and window offsets advance by this; only every second sample is compared.
 constexpr int32_t kStep = 2;
 
-// The longest window (the largest ratio times the longest crossfade) compared on every kStep-th
-// sample, and the most lags a range holds, must fit the search's scratch.
-constexpr int32_t kMaxProducts =
-    static_cast<int32_t>(PitchVoice::kMaxRatio * static_cast<float>(kMaxFade)) / kStep;
-static_assert(kMaxProducts <= splice::kMaxProducts,
-              "the search's scratch holds the longest window");
-static_assert(2 * std::max(kSmooth.range, kTight.range) / kStep + 1 <= splice::kMaxLags,
-              "the search's scratch holds every lag of a range");
-
-PitchVoice::Distances distancesFor(bool tight, int32_t scale) {
+constexpr PitchVoice::Distances distancesFor(bool tight, int32_t scale) {
     const Mode& mode = tight ? kTight : kSmooth;
-    PitchVoice::Distances d;
+    PitchVoice::Distances d{};
     d.longTrigger = mode.longTrigger * scale;
     d.shortTrigger = kShortTrigger * scale;
     d.startDelay = mode.startDelay * scale;
@@ -76,6 +68,37 @@ PitchVoice::Distances distancesFor(bool tight, int32_t scale) {
     d.stride = kStep * scale;
     return d;
 }
+
+// The most samples a search compares per candidate and the most lags it scores, in this mode at
+// this scale: the longest window (the largest ratio times the longest crossfade, see searchWindow)
+// and every lag of the range (see lagGrid).
+struct SearchSize {
+    int32_t products;
+    int32_t lags;
+};
+constexpr SearchSize largestSearch(bool tight, int32_t scale) {
+    const PitchVoice::Distances d = distancesFor(tight, scale);
+    const float longest =
+        PitchVoice::kMaxRatio * static_cast<float>(static_cast<int32_t>(d.maxFade));
+    const int32_t window = static_cast<int32_t>(longest > d.minWindow ? longest : d.minWindow);
+    const int32_t count = window > d.minCount ? window : d.minCount;
+    return {(count + d.stride - 1) / d.stride, 2 * d.range / d.stride + 1};
+}
+
+// Whether every search, in either mode at every scale, fits the search's scratch.
+constexpr bool everySearchFits(bool products) {
+    for (int32_t scale = 1; scale <= VoiceRing::kMaxScale; ++scale) {
+        for (const bool tight : {false, true}) {
+            const SearchSize s = largestSearch(tight, scale);
+            if (products ? s.products > splice::kMaxProducts : s.lags > splice::kMaxLags) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(everySearchFits(true), "the search's scratch holds the longest window");
+static_assert(everySearchFits(false), "the search's scratch holds every lag of a range");
 
 // Crossfade length in samples for this ratio.
 int32_t crossfadeLength(float ratio, const PitchVoice::Distances& d) {
@@ -132,16 +155,18 @@ struct SearchWindow {
     int32_t refStart;
 };
 
-SearchWindow searchWindow(const PitchVoice& v, const VoiceRing& ring, int32_t fadeLength) {
+SearchWindow searchWindow(const PitchVoice& v, int32_t newest, int32_t fadeLength) {
     const PitchVoice::Distances& d = v.distances();
+    // The ratio no larger than the scratch is sized for (everySearchFits).
+    const float ratio = std::min(v.ratio(), PitchVoice::kMaxRatio);
     const int32_t window =
-        static_cast<int32_t>(std::max(v.ratio() * static_cast<float>(fadeLength), d.minWindow));
+        static_cast<int32_t>(std::max(ratio * static_cast<float>(fadeLength), d.minWindow));
     const int32_t di = static_cast<int32_t>(v.heads.delay);
     SearchWindow w;
     w.count = std::max(std::min(di - d.windowGap, window), d.minCount);
     w.stride = d.stride;
     w.products = (w.count + w.stride - 1) / w.stride;  // offsets 0, stride, ... below count
-    w.refStart = ring.writeIndex - di;
+    w.refStart = newest - di;
     return w;
 }
 
@@ -175,15 +200,15 @@ LagGrid lagGrid(const PitchVoice& v, const SearchWindow& w) {
 
 // The lag of the grid whose candidate correlates best with the window, less a penalty that grows
 // towards the ends of the range; on a tie the earlier, more negative lag.
-int32_t bestLag(const VoiceRing& ring, const SearchWindow& w, const LagGrid& g,
+int32_t bestLag(const VoiceRing& ring, int32_t newest, const SearchWindow& w, const LagGrid& g,
                 const splice::Kernels& sums) {
     splice::Span span;
-    span.ring = ring.samples;
+    span.ring = ring.samples();
     span.ringMask = ring.mask();
     span.stride = w.stride;
     span.products = w.products;
     span.refStart = w.refStart;
-    span.lagZeroStart = ring.writeIndex - g.targetIndex;
+    span.lagZeroStart = newest - g.targetIndex;
     span.firstLag = g.first;
     span.lastLag = g.last;
     span.range = g.range;
@@ -192,11 +217,11 @@ int32_t bestLag(const VoiceRing& ring, const SearchWindow& w, const LagGrid& g,
 
 }  // namespace
 
-void PitchVoice::findSplice(const VoiceRing& ring, const splice::Kernels& sums) {
+void PitchVoice::findSplice(const VoiceRing& ring, int32_t newest, const splice::Kernels& sums) {
     const int32_t fadeLength = crossfadeLength(ratio_, distances_);
-    const SearchWindow window = searchWindow(*this, ring, fadeLength);
+    const SearchWindow window = searchWindow(*this, newest, fadeLength);
     const LagGrid grid = lagGrid(*this, window);
-    const int32_t lag = grid.first <= grid.last ? bestLag(ring, window, grid, sums) : 0;
+    const int32_t lag = grid.first <= grid.last ? bestLag(ring, newest, window, grid, sums) : 0;
 
     heads.fadePhase = 0.0f;
     heads.spliceDelay = grid.target + lag;

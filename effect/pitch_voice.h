@@ -75,10 +75,10 @@ public:
     const Motion& motion() const { return motion_; }
 
     // Called when the main head has drifted to its trigger: places the next splice where the
-    // waveform best repeats, from the ring's newest sample. Needs ratio within
-    // [kMinRatio, kMaxRatio] and the ring at the voice's scale. Any set of sums gives the same
-    // splice.
-    void findSplice(const VoiceRing& ring, const splice::Kernels& sums);
+    // waveform best repeats, the newest sample being at index newest of the ring (which need not
+    // be the ring's writeIndex yet, in the middle of a chunk). Needs the ring at the voice's scale.
+    // Any set of sums gives the same splice.
+    void findSplice(const VoiceRing& ring, int32_t newest, const splice::Kernels& sums);
 
 private:
     float ratio_ = 0.5f;

@@ -1,6 +1,6 @@
-// portableTanh's steps (portable_tanh.cpp), and the same steps on several values side by side
-// for the instruction sets with vectors of doubles (portable_tanh_pairs.cpp,
-// portable_tanh_avx.cpp). The unnamed namespace keeps each file's copy compiled for its own set.
+// portableTanh's steps (tanhOne), and the same steps on several values side by side for the
+// instruction sets with vectors of doubles (portable_tanh_pairs.cpp, portable_tanh_avx.cpp). The
+// unnamed namespace keeps each file's copy compiled for its own set.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,28 @@ constexpr double kLastTerm = 1.0 / 479001600.0;  // 1/12!
 constexpr double kInverseFactorials[] = {
     1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
     1.0 / 120.0,      1.0 / 24.0,      1.0 / 6.0,      1.0 / 2.0,     1.0};
+
+double expm1Small(double r) {
+    double p = kLastTerm;
+    for (double c : kInverseFactorials) p = c + r * p;
+    return r * p;
+}
+
+// tanh a = q / (q + 2) with q = expm1(2a), all in double and rounded to float once. expm1 keeps
+// its relative accuracy near 0, where e^2a - 1 would cancel, and expm1(2r) = expm1(r)(expm1(r) + 2)
+// doubles the argument without a subtraction. Each doubling at most doubles the relative error,
+// so its relative error stays below 1e-13 before the one rounding to float.
+inline float tanhOne(float x) {
+    if (!(x < 0.0f || x > 0.0f)) return x;  // NaN and both zeros
+    const double a = x < 0.0f ? -static_cast<double>(x) : static_cast<double>(x);
+    double t = 1.0;
+    if (a < kSaturated) {
+        double q = expm1Small(a * (2.0 / (1 << kHalvings)));
+        for (int k = 0; k < kHalvings; ++k) q = q * (q + 2.0);
+        t = q / (q + 2.0);
+    }
+    return static_cast<float>(x < 0.0f ? -t : t);
+}
 
 // L values side by side in a vector V of doubles, each lane with the operations of portableTanh:
 // every lane runs every step, the saturated and the unchanged values included, and the outcome

@@ -3,7 +3,6 @@
 #if defined(__x86_64__) || defined(__aarch64__)
 
 #include "kernel_set.h"
-#include "portable_tanh.h"
 #include "portable_tanh_lanes.h"
 
 namespace {
@@ -14,7 +13,7 @@ typedef double Double2 __attribute__((vector_size(16)));
 
 void pairsTanhBlock(const float* x, float* out, int32_t n) {
     int32_t i = tanhInLanes<Double2, 2>(x, out, n);
-    for (; i < n; ++i) out[i] = portableTanh(x[i]);
+    for (; i < n; ++i) out[i] = tanhOne(x[i]);
 }
 
 #endif

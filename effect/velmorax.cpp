@@ -14,9 +14,6 @@ constexpr float kMinRatio = PitchVoice::kMinRatio;
 constexpr float kMaxRatio = PitchVoice::kMaxRatio;
 constexpr float kGateThreshold = 0.0025f;  // envelope level above which the wet path opens
 constexpr float kSilenceFloor = 1e-20f;    // filter output below this counts as silence
-// A cutoff that moved less than this since the last design keeps the coefficients: a host's
-// slider jitter does not redesign the filter every block.
-constexpr float kRedesignHz = 0.5f;
 // The clipper limits to 1.0 before this final scale, which leaves about 3 dB of headroom below
 // full scale at the output.
 constexpr float kOutputScale = 0.69984f;
@@ -49,6 +46,34 @@ int32_t voiceScale(float sampleRate) {
 }
 
 bool choiceIsSecond(float plain) { return std::lround(plain) == 1; }
+
+// Each voice's role is the row at its index, so that its ratio, level and switch come from one
+// row, and the rows agree with their names: a down voice has a "sub" level and ratios below 1,
+// an up voice an "up" level and ratios above, the ratios rise in voice order, and no two voices
+// share a level or a switch. A row out of place must not compile.
+constexpr bool rolesFollowTheVoices() {
+    using V = Velmorax;
+    const V::VoiceRole* roles = V::kVoiceRoles;
+    for (int32_t v = 0; v < V::kNumVoices; ++v) {
+        const V::VoiceRole& role = roles[v];
+        const bool upLevel = role.level == V::kUp1 || role.level == V::kUp2;
+        const bool downLevel = role.level == V::kSub1 || role.level == V::kSub2;
+        const bool upRatios = role.ratio > 1.0f && role.secondRatio > 1.0f;
+        const bool downRatios = role.ratio < 1.0f && role.secondRatio < 1.0f;
+        if (role.voice != v || !(role.up ? upLevel && upRatios : downLevel && downRatios)) {
+            return false;
+        }
+        for (int32_t u = 0; u < v; ++u) {
+            if (!(roles[u].ratio < role.ratio) || roles[u].level == role.level) return false;
+            if (role.intervalSwitch != V::kNumParams &&
+                roles[u].intervalSwitch == role.intervalSwitch) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(rolesFollowTheVoices(), "one role per voice, in the order of Velmorax::Voice");
 
 // A non-finite host sample would stay in the rings, the envelope and the filter state and
 // silence the wet path until the next reset; it enters them as silence instead.
@@ -90,10 +115,12 @@ void Velmorax::voiceSettings(float ratios[kNumVoices], bool& tight) const {
     const float down = std::exp2(cents / -1200.0f);
     const float up = std::exp2(cents / 1200.0f);
     tight = std::lround(plainValue(kMode)) > 0;
-    ratios[0] = limitRatio(0.25f * down);
-    ratios[1] = limitRatio((choiceIsSecond(plainValue(kDownInterval)) ? 0.75f : 0.5f) * down);
-    ratios[2] = limitRatio((choiceIsSecond(plainValue(kUpInterval)) ? 1.5f : 2.0f) * up);
-    ratios[3] = limitRatio(4.0f * up);
+    for (const VoiceRole& role : kVoiceRoles) {
+        const bool second =
+            role.intervalSwitch != kNumParams && choiceIsSecond(plainValue(role.intervalSwitch));
+        ratios[role.voice] =
+            limitRatio((second ? role.secondRatio : role.ratio) * (role.up ? up : down));
+    }
 }
 
 void Velmorax::updateVoices() {
@@ -157,7 +184,7 @@ void Velmorax::reset() {
     updateVoices();
     voices.clear();
     lowPass.clearState();
-    lastCutoff = -1.0f;  // the next block redesigns the filter
+    lowPass.forgetCutoff();  // the next block redesigns the filter
     envelope = 0.0f;
     gate = 0.0f;
     // The levels start at their targets: a new program does not fade in.
@@ -170,10 +197,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
         voices.voices[v].setRatio(set.ratios[v]);
         voices.voices[v].setTight(set.tight);
     }
-    if (!(std::fabs(set.cutoff - lastCutoff) < kRedesignHz)) {
-        lastCutoff = set.cutoff;
-        lowPass.design(set.cutoff, sampleRate);
-    }
+    lowPass.setCutoff(set.cutoff, sampleRate);
     if (context.numFrames < 1) return;  // the per-block state above is updated all the same
 
     const float* inLeft = context.inputs[0];
@@ -246,7 +270,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
                 if (!kSilent) {
                     float s = 0.0f;
                     for (int32_t v = 0; v < kNumVoices; ++v)
-                        s = s + voiced[i][v] * level[voiceLevel(v)];
+                        s = s + voiced[i][v] * level[voiceLevel(static_cast<Voice>(v))];
                     const float y = filter.process(s);
                     wet = (std::fabs(y) < kSilenceFloor ? 0.0f : y) * gateGain;
                 }
@@ -269,7 +293,8 @@ void Velmorax::process(mpc::ProcessContext& context) {
         }
         if (writeRight) softClipBlock(unclippedRight, outRight + first, frames, kernels_.tanhBlock);
     }
-    envelope = env, gate = gateGain, lowPass = filter;
+    envelope = env, gate = gateGain;
+    lowPass.takeState(filter);
     for (int32_t j = 0; j < kNumLevels; ++j) levels[j] = level[j];
 }
 

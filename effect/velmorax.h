@@ -10,6 +10,8 @@
 #include "soft_clip.h"
 #include "voice_bank.h"
 
+struct VelmoraxInternals;
+
 class Velmorax : public mpc::Plugin {
 public:
     // Parameter indices, in declaration order: the host, the chunk and the chain all use them.
@@ -33,17 +35,37 @@ public:
         kNumParams
     };
 
-    // The voices: two octaves down, one octave or a fourth down, one octave or a fifth up, two
-    // octaves up.
-    static constexpr int32_t kNumVoices = VoiceBank::kVoices;
+    // The voices, in the order the bank runs them: two octaves down, one octave or a fourth
+    // down, one octave or a fifth up, two octaves up. Ratios, levels and interval switches are
+    // all keyed by them.
+    enum Voice : int32_t { kTwoDown, kOneDown, kOneUp, kTwoUp, kNumVoices };
+    static_assert(kNumVoices == VoiceBank::kVoices, "one bank voice per voice");
+
+    // What belongs to each voice, by name: its level parameter, the switch that picks its second
+    // interval (kNumParams for none) and its ratio at either choice before the detune, which
+    // takes the up voices sharp and the down voices flat.
+    struct VoiceRole {
+        Voice voice;
+        Param level;
+        Param intervalSwitch;
+        float ratio, secondRatio;
+        bool up;
+    };
+    static constexpr VoiceRole kVoiceRoles[kNumVoices] = {
+        {kTwoDown, kSub2, kNumParams, 0.25f, 0.25f, false},
+        {kOneDown, kSub1, kDownInterval, 0.5f, 0.75f, false},
+        {kOneUp, kUp1, kUpInterval, 2.0f, 1.5f, true},
+        {kTwoUp, kUp2, kNumParams, 4.0f, 4.0f, true},
+    };
+
     // The smoothed levels: the dry signal's first, then one per voice in voice order.
     static constexpr int32_t kNumLevels = 1 + kNumVoices;
     static constexpr int32_t kDryLevel = 0;
-    static constexpr int32_t voiceLevel(int32_t voice) { return 1 + voice; }
-    // The parameter that drives each level, by name: inserting a parameter cannot move a voice
-    // onto another's level.
-    static constexpr Param kLevelParameters[kNumLevels] = {kDry, kSub2, kSub1, kUp1, kUp2};
-    static constexpr int32_t levelParameter(int32_t level) { return kLevelParameters[level]; }
+    static constexpr int32_t voiceLevel(Voice voice) { return 1 + voice; }
+    // The parameter that drives each level.
+    static constexpr Param levelParameter(int32_t level) {
+        return level == kDryLevel ? kDry : kVoiceRoles[level - 1].level;
+    }
 
     Velmorax();
 
@@ -55,15 +77,16 @@ public:
     // Ratios and mode of the four voices from the current parameters; clears nothing.
     void updateVoices();
 
+private:
+    friend struct VelmoraxInternals;  // the engine's tests
+
     float sampleRate = 44100.0f;
-    VoiceBank voices;  // in the order of their levels
+    VoiceBank voices;  // by Voice
     float levels[kNumLevels] = {};
     LowPass lowPass;
-    float lastCutoff = -1.0f;
     float envelope = 0.0f;
     float gate = 0.0f;
 
-private:
     // In velmorax_parameters.cpp: the parameter table and the factory programs.
     void addParameterTable();
     void addFactoryPrograms();

@@ -32,7 +32,6 @@ struct VoiceBank {
     void process(const KernelSet& kernels, const float* input, float (*out)[kVoices],
                  int32_t frames) {
         kernels.voices(ring, voices, input, &out[0][0], frames, *kernels.sums);
-        ring.noteInput(input, frames);
     }
 };
 

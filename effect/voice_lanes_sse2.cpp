@@ -4,16 +4,16 @@
 #include <emmintrin.h>
 
 #include "kernel_set.h"
+#include "voice_lanes_sse.h"
 #include "voice_steps.h"
 
 namespace voice_lanes {
 namespace {
 
 // Four voices in SSE2 registers: floats in one, doubles in two.
-struct Sse2Pack {
-    static constexpr int kLanes = 4;
-    using F = __m128;
-    using M = __m128;
+struct Sse2Pack : SseFloats {
+    using SseFloats::any;
+    using SseFloats::toArray;
     struct D {
         __m128d lo, hi;
         friend D operator+(D a, D b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
@@ -23,28 +23,17 @@ struct Sse2Pack {
         __m128d lo, hi;
     };
 
-    static F splat(float x) { return _mm_set1_ps(x); }
     static D splatD(double x) { return {_mm_set1_pd(x), _mm_set1_pd(x)}; }
-    template <int k>
-    static F times(F x) {
-        return _mm_mul_ps(_mm_set1_ps(kCatmullRomFactors[k]), x);
-    }
-    static M less(F a, F b) { return _mm_cmplt_ps(a, b); }
     static W atLeast(D a, D b) { return {_mm_cmpge_pd(a.lo, b.lo), _mm_cmpge_pd(a.hi, b.hi)}; }
-    static M both(M a, M b) { return _mm_and_ps(a, b); }
-    static M butNot(M a, M b) { return _mm_andnot_ps(b, a); }
     static W butNotW(W a, W b) { return {_mm_andnot_pd(b.lo, a.lo), _mm_andnot_pd(b.hi, a.hi)}; }
     static W widen(M m) {
         return {_mm_castps_pd(_mm_unpacklo_ps(m, m)), _mm_castps_pd(_mm_unpackhi_ps(m, m))};
     }
-    static bool any(M m) { return _mm_movemask_ps(m) != 0; }
     static bool any(W m) { return _mm_movemask_pd(_mm_or_pd(m.lo, m.hi)) != 0; }
-    static F select(M m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
     static D selectD(W m, D a, D b) {
         return {_mm_or_pd(_mm_and_pd(m.lo, a.lo), _mm_andnot_pd(m.lo, b.lo)),
                 _mm_or_pd(_mm_and_pd(m.hi, a.hi), _mm_andnot_pd(m.hi, b.hi))};
     }
-    static void store(float* out, F x) { _mm_storeu_ps(out, x); }
     // minpd and maxpd give their second operand when one is a NaN: x, which stays NaN.
     static D clamp(D x, D low, D high) {
         return {_mm_max_pd(low.lo, _mm_min_pd(high.lo, x.lo)),
@@ -71,31 +60,14 @@ struct Sse2Pack {
                                             _mm_set1_epi32(static_cast<int32_t>(mask)));
         alignas(16) uint32_t index[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(index), first);
-        // Each lane's four samples, then turned so that each register holds one of the four.
-        __m128 xm1 = _mm_loadu_ps(ring + index[0]);
-        __m128 x0 = _mm_loadu_ps(ring + index[1]);
-        __m128 x1 = _mm_loadu_ps(ring + index[2]);
-        __m128 x2 = _mm_loadu_ps(ring + index[3]);
-        _MM_TRANSPOSE4_PS(xm1, x0, x1, x2);
-        return catmullRom<Sse2Pack>(xm1, x0, x1, x2, t);
+        return interpolate(ring, index, t);
     }
 
     static void toArray(double* a, D x) { _mm_storeu_pd(a, x.lo), _mm_storeu_pd(a + 2, x.hi); }
-    static void toArray(float* a, F x) { _mm_storeu_ps(a, x); }
-    static void toArray(bool* a, M x) {
-        const int bits = _mm_movemask_ps(x);
-        for (int l = 0; l < 4; ++l) a[l] = ((bits >> l) & 1) != 0;
-    }
     static void toArray(bool* a, W x) {
-        const int bits = _mm_movemask_pd(x.lo) | _mm_movemask_pd(x.hi) << 2;
-        for (int l = 0; l < 4; ++l) a[l] = ((bits >> l) & 1) != 0;
+        bitsToArray(a, _mm_movemask_pd(x.lo) | _mm_movemask_pd(x.hi) << 2);
     }
     static D fromD(const double* x) { return {_mm_loadu_pd(x), _mm_loadu_pd(x + 2)}; }
-    static F fromF(const float* x) { return _mm_loadu_ps(x); }
-    static M fromM(const bool* x) {
-        const int32_t a[4] = {x[0] ? -1 : 0, x[1] ? -1 : 0, x[2] ? -1 : 0, x[3] ? -1 : 0};
-        return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
-    }
 };
 
 }  // namespace

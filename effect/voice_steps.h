@@ -16,6 +16,11 @@ namespace {
 
 using voice_lanes::ScalarPack;
 
+// The lanes' read (voice_lanes.h) takes x[c - 1] to x[c + 2] for the sample c at its position:
+// the ring's margins are made for that width.
+static_assert(VoiceRing::kReadWidth == 4 && VoiceRing::kReadBefore == 1,
+              "the ring's margins follow the lanes' read");
+
 // One group of P::kLanes voices, its heads and motion in registers for a chunk.
 template <class P>
 struct Lanes {
@@ -72,13 +77,12 @@ template <class P>
 // the crossfades the searches start after.
 template <int L>
 [[gnu::noinline]] void searchVoices(HeadArrays<L>& h, const bool* triggered, PitchVoice* voices,
-                                    VoiceRing& ring, int32_t w, const splice::Kernels& sums) {
-    ring.writeIndex = w;
+                                    const VoiceRing& ring, int32_t w, const splice::Kernels& sums) {
     for (int l = 0; l < L; ++l) {
         if (!triggered[l]) continue;
         PitchVoice& voice = voices[l];
         voice.heads = {h.delay[l], h.splice[l], h.phase[l], h.phaseStep[l], false};
-        voice.findSplice(ring, sums);
+        voice.findSplice(ring, w, sums);
         h.splice[l] = voice.heads.spliceDelay, h.phase[l] = voice.heads.fadePhase;
         h.phaseStep[l] = voice.heads.fadeStep, h.crossfading[l] = voice.heads.splicing;
     }
@@ -86,7 +90,7 @@ template <int L>
 
 template <class P>
 [[gnu::always_inline]] inline void searchLanes(Lanes<P>& s, typename P::W triggered,
-                                               PitchVoice* voices, VoiceRing& ring, int32_t w,
+                                               PitchVoice* voices, const VoiceRing& ring, int32_t w,
                                                const splice::Kernels& sums) {
     HeadArrays<P::kLanes> h;
     bool which[P::kLanes];
@@ -114,7 +118,7 @@ struct SpliceSpan {
 template <bool kSilent>
 [[gnu::always_inline]] inline float stepOne(Lanes<ScalarPack>& s, const float* samples,
                                             uint32_t mask, int32_t w, PitchVoice* voice,
-                                            VoiceRing& ring, const splice::Kernels& sums,
+                                            const VoiceRing& ring, const splice::Kernels& sums,
                                             SpliceSpan* placed = nullptr) {
     const float main = kSilent ? 0.0f : ScalarPack::read(samples, mask, w, s.delay);
     float out = main;
@@ -149,16 +153,16 @@ template <bool kSilent>
     return out;
 }
 
-// One voice over frames samples, the index before the first in w, voice i's output at
-// out[i * stride]; returns the index of the last. A voice that follows its main head inside the
+// One voice over frames samples, the index before the first in w, sample i's output at
+// out[i * stride]. A voice that follows its main head inside the
 // bounds drifts toward its trigger, which lies inside them too, so no bound can hold it before the
 // trigger fires: until then each sample is a read and a step, without the crossfade's test or the
 // bounds.
 template <bool kSilent>
-[[gnu::always_inline]] inline int32_t runOne(Lanes<ScalarPack>& one, const float* samples,
-                                             uint32_t mask, int32_t w, int32_t frames, float* out,
-                                             int32_t stride, PitchVoice* voice, VoiceRing& ring,
-                                             const splice::Kernels& sums, SpliceSpan* placed) {
+[[gnu::always_inline]] inline void runOne(Lanes<ScalarPack>& one, const float* samples,
+                                          uint32_t mask, int32_t w, int32_t frames, float* out,
+                                          int32_t stride, PitchVoice* voice, const VoiceRing& ring,
+                                          const splice::Kernels& sums, SpliceSpan* placed) {
     for (int32_t i = 0; i < frames;) {
         if (!one.crossfading && one.delay >= one.minDelay && one.delay <= one.maxDelay) {
             while (i < frames) {
@@ -177,7 +181,6 @@ template <bool kSilent>
             out[i++ * stride] = stepOne<kSilent>(one, samples, mask, w, voice, ring, sums, placed);
         }
     }
-    return w;
 }
 
 // One sample of a group: both reads, the crossfade, the advance, the trigger and the bounds, in
@@ -185,7 +188,7 @@ template <bool kSilent>
 template <class P, bool kSilent>
 [[gnu::always_inline]] inline typename P::F stepLanes(Lanes<P>& s, const float* samples,
                                                       uint32_t mask, int32_t w, PitchVoice* voices,
-                                                      VoiceRing& ring,
+                                                      const VoiceRing& ring,
                                                       const splice::Kernels& sums) {
     using F = typename P::F;
     using M = typename P::M;
@@ -222,7 +225,8 @@ template <class P, bool kSilent>
 // One sample of a group of lanes, or of one voice in the plain loop.
 template <class P, bool kSilent>
 [[gnu::always_inline]] inline typename P::F step(Lanes<P>& s, const float* samples, uint32_t mask,
-                                                 int32_t w, PitchVoice* voices, VoiceRing& ring,
+                                                 int32_t w, PitchVoice* voices,
+                                                 const VoiceRing& ring,
                                                  const splice::Kernels& sums) {
     if constexpr (P::kLanes == 1) {
         return stepOne<kSilent>(s, samples, mask, w, voices, ring, sums);
@@ -240,96 +244,96 @@ void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* o
     constexpr int kCount = kGroups * L;
     Lanes<P> lanes[kGroups];
     for (int g = 0; g < kGroups; ++g) lanes[g] = loadLanes<P>(voices + g * L);
-    float* const samples = ring.samples;
+    const float* const samples = ring.samples();
     const uint32_t mask = static_cast<uint32_t>(ring.mask());
-    const int32_t size = ring.size();
-    const int32_t start = ring.writeIndex;
-    int32_t w = start;
+    const int32_t start = ring.writeIndex();
+    // Every group's sample i, the newest sample at index w.
+    auto stepGroups = [&](int32_t i, int32_t w) {
+        for (int g = 0; g < kGroups; ++g) {
+            P::store(out + i * kCount + g * L,
+                     step<P, kSilent>(lanes[g], samples, mask, w, voices + g * L, ring, sums));
+        }
+    };
     if constexpr (kSilent && L == 1) {
         // Nothing is read but the silent ring, so the voices may run one after the other, each
         // with its state in registers.
         for (int g = 0; g < kGroups; ++g) {
             Lanes<P> one = lanes[g];
-            w = runOne<true>(one, samples, mask, start, frames, out + g, kCount, voices + g, ring,
-                             sums, nullptr);
+            runOne<true>(one, samples, mask, start, frames, out + g, kCount, voices + g, ring, sums,
+                         nullptr);
             lanes[g] = one;
         }
-    } else {
-        for (int32_t i = 0; i < frames; ++i) {
+        ring.writeSilence(frames);
+    } else if constexpr (kSilent) {
+        for (int32_t i = 0, w = start; i < frames; ++i) {
             w = (w + 1) & static_cast<int32_t>(mask);
-            if constexpr (!kSilent) {
-                samples[w] = input[i];
-                if (w < VoiceRing::kGuard) samples[size + w] = input[i];
-            }
-            for (int g = 0; g < kGroups; ++g) {
-                P::store(out + i * kCount + g * L,
-                         step<P, kSilent>(lanes[g], samples, mask, w, voices + g * L, ring, sums));
-            }
+            stepGroups(i, w);
         }
+        ring.writeSilence(frames);
+    } else {
+        ring.writeEach(input, frames, stepGroups);
     }
-    ring.writeIndex = w;
     for (int g = 0; g < kGroups; ++g) storeLanes(lanes[g], voices + g * L);
 }
 
-// The chunks the plain loop runs ahead at most (the ring samples they overwrite are kept).
-constexpr int32_t kAheadFrames = 128;
+// The chunks the plain loop runs ahead at most (the ring keeps the samples they overwrite).
+constexpr int32_t kAheadFrames = VoiceRing::kMaxAhead;
+
+// The bounds of the heads a chunk of frames may run ahead from: every read then stays
+// kReadClearance clear of the samples it must not see. A read lies at most kReadReach from its
+// head and a head moves less than 1 + |step| a sample; the searches read between their window,
+// behind the main head, and the largest candidate delay.
+//
+// The least splice head, so that no read reaches a sample newer than the one it is for.
+double lowestAhead(const PitchVoice& voice, int32_t frames) {
+    return VoiceRing::kReadClearance + frames * std::fabs(voice.motion().step);
+}
+// The most any head, so that no read reaches the ring's oldest frames samples, overwritten.
+double highestAhead(const VoiceRing& ring, int32_t frames) {
+    return static_cast<double>(ring.size() - 2 * frames - VoiceRing::kReadClearance);
+}
 
 // The plain loop's chunk with one voice's state in registers at a time (sixteen double registers
 // hold one voice, not four): the chunk's input goes into the ring first, then each voice reads its
 // way through all of it. That gives the bits of runVoices as long as no read reaches the ring's
 // oldest frames samples, which the chunk has overwritten, or a sample newer than the one it is
-// for. A read lies at most 2 past its head and a head moves less than 1 + |step| a sample, so it
-// is enough that every head, and every splice head placed during the chunk, starts within
-// [4 + frames * |step|, size - 2 * frames - 4]; the searches read between their window, behind the
-// main head, and the largest candidate delay. The bounds are checked on entry and after each
-// voice's chunk; outside them the chunk is undone (ring, heads) and false returned, for the
-// caller to run it sample by sample. frames <= kAheadFrames.
+// for: as long as every head, and every splice head placed during the chunk, starts within
+// [lowestAhead, highestAhead]. They are checked on entry and after each voice's chunk; outside them
+// the chunk is taken back (ring, heads) and false returned, for the caller to run it sample by
+// sample. frames <= kAheadFrames.
 template <int kCount>
 bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
                     int32_t frames, const splice::Kernels& sums) {
-    float* const samples = ring.samples;
+    const float* const samples = ring.samples();
     const uint32_t mask = static_cast<uint32_t>(ring.mask());
-    const int32_t size = ring.size();
-    const double high = static_cast<double>(size - 2 * frames - 4);
+    const double high = highestAhead(ring, frames);
     double low[kCount];
     PitchVoice::Heads before[kCount];
     for (int v = 0; v < kCount; ++v) {
         const PitchVoice& voice = voices[v];
         const PitchVoice::Heads& h = voice.heads;
-        low[v] = 4.0 + frames * std::fabs(voice.motion().step);
+        low[v] = lowestAhead(voice, frames);
         const bool within = h.delay <= high &&
                             (!h.splicing || (h.spliceDelay >= low[v] && h.spliceDelay <= high)) &&
                             voice.distances().maxCandidateDelay <= high;
         if (!within) return false;  // also for a NaN head
         before[v] = h;
     }
-    const int32_t start = ring.writeIndex;
-    float overwritten[kAheadFrames];
-    for (int32_t i = 0, w = start; i < frames; ++i) {
-        w = (w + 1) & static_cast<int32_t>(mask);
-        overwritten[i] = samples[w];
-        samples[w] = input[i];
-        if (w < VoiceRing::kGuard) samples[size + w] = input[i];
-    }
-    int32_t w = start;
+    const int32_t start = ring.writeIndex();
+    VoiceRing::Overwritten overwritten;
+    ring.writeAhead(input, frames, overwritten);
     for (int v = 0; v < kCount; ++v) {
         Lanes<ScalarPack> one = loadLanes<ScalarPack>(voices + v);
         SpliceSpan placed{low[v], high};
-        w = runOne<false>(one, samples, mask, start, frames, out + v, kCount, voices + v, ring,
-                          sums, &placed);
+        runOne<false>(one, samples, mask, start, frames, out + v, kCount, voices + v, ring, sums,
+                      &placed);
         storeLanes(one, voices + v);
         if (!(placed.lowest >= low[v] && placed.highest <= high)) {
-            for (int32_t i = 0, u = start; i < frames; ++i) {
-                u = (u + 1) & static_cast<int32_t>(mask);
-                samples[u] = overwritten[i];
-                if (u < VoiceRing::kGuard) samples[size + u] = overwritten[i];
-            }
+            ring.takeBack(overwritten);
             for (int k = 0; k < kCount; ++k) voices[k].heads = before[k];
-            ring.writeIndex = start;
             return false;
         }
     }
-    ring.writeIndex = w;
     return true;
 }
 
@@ -337,8 +341,8 @@ bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, flo
 
 namespace {
 
-// The bank's chunk in lanes of P: VoiceBank::process but for the ring's count of zeros, which the
-// bank keeps itself. The plain pack runs its chunks ahead where it can.
+// The bank's chunk in lanes of P (VoiceBank::process). The plain pack runs its chunks ahead where
+// it can.
 template <class P>
 void processInLanes(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
                     int32_t frames, const splice::Kernels& sums) {

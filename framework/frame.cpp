@@ -57,10 +57,13 @@ void scaleOutputs(float* const* outputs, int32_t numOutputs, int32_t numFrames, 
 void Plugin::processBlock(float** inputs, float** outputs, int32_t numFrames) {
     const FlushToZeroScope flushDenormals;
 
-    if (!prepared) {
+    // The rate is read after the claim, which sees every setting stored before the flag was
+    // cleared; a rate the host sets after it prepares the next block.
+    const bool mustPrepare = claimPrepare();
+    const double sampleRate = hostSampleRate();
+    if (mustPrepare) {
         const int32_t blockSize = maxBlockSize();
-        prepare(hostSampleRate_, blockSize > 0 ? blockSize : numFrames);
-        prepared = true;
+        runPrepare(sampleRate, blockSize > 0 ? blockSize : numFrames);
     }
     // Taken with acquire so the cells a program, chunk or bulk set stored are seen by reset. Looked
     // at first: on most blocks nothing is pending, and the exchange is a locked instruction.
@@ -79,7 +82,7 @@ void Plugin::processBlock(float** inputs, float** outputs, int32_t numFrames) {
     clampToBlock(inputEvents_, inputEventCount_, numFrames);
     context.events = inputEvents_;
     context.numEvents = inputEventCount_;
-    context.sampleRate = hostSampleRate_;
+    context.sampleRate = sampleRate;
     host_->readTransport(context);
 
     if (outputs != nullptr) clearOutputs(inputs, numInputs_, outputs, numOutputs_, numFrames);

@@ -39,37 +39,54 @@ void Plugin::attachHost(HostServices* services) {
 }
 
 void Plugin::resume() {
-    if (!prepared) {
-        prepare(hostSampleRate_, maxBlockSize());
-        prepared = true;
-    }
+    if (claimPrepare()) runPrepare(hostSampleRate(), maxBlockSize());
     reset();
     inputEventCount_ = 0;  // events queued before the switch-on are dropped
 }
 
 void Plugin::setHostSampleRate(double sampleRate) {
-    hostSampleRate_ = sampleRate;
-    prepared = false;
+    hostSampleRate_.store(sampleRate, std::memory_order_relaxed);
+    prepared.store(false, std::memory_order_release);
 }
 
 void Plugin::setMaxBlockSize(int32_t frames) {
-    hostBlockSize_ = frames;
-    ++blockSizeSettings_;  // the frame's longest block belongs to the old setting
-    prepared = false;
+    hostBlockSize_.store(frames, std::memory_order_relaxed);
+    // The frame's longest block belongs to the old setting.
+    blockSizeSettings_.fetch_add(1, std::memory_order_relaxed);
+    prepared.store(false, std::memory_order_release);
 }
 
 int32_t Plugin::maxBlockSize() const {
-    if (longestBlockSetting_ == blockSizeSettings_ && longestBlock_ > hostBlockSize_)
-        return longestBlock_;
-    return hostBlockSize_;
+    const int32_t hostSize = hostBlockSize_.load(std::memory_order_relaxed);
+    const int32_t longest = longestBlock_.load(std::memory_order_relaxed);
+    const bool sameSetting = longestBlockSetting_.load(std::memory_order_relaxed) ==
+                             blockSizeSettings_.load(std::memory_order_relaxed);
+    return sameSetting && longest > hostSize ? longest : hostSize;
 }
 
 void Plugin::noteBlockLength(int32_t numFrames) {
-    if (longestBlockSetting_ != blockSizeSettings_) {
-        longestBlockSetting_ = blockSizeSettings_;
-        longestBlock_ = INT32_MIN;
+    const uint32_t setting = blockSizeSettings_.load(std::memory_order_relaxed);
+    if (longestBlockSetting_.load(std::memory_order_relaxed) != setting) {
+        longestBlockSetting_.store(setting, std::memory_order_relaxed);
+        longestBlock_.store(INT32_MIN, std::memory_order_relaxed);
     }
-    if (numFrames > maxBlockSize()) longestBlock_ = numFrames;
+    if (numFrames > maxBlockSize()) longestBlock_.store(numFrames, std::memory_order_relaxed);
+}
+
+bool Plugin::claimPrepare() {
+    // Looked at first: on most blocks the engine is prepared, and the exchange is a locked
+    // instruction.
+    return !prepared.load(std::memory_order_acquire) &&
+           !prepared.exchange(true, std::memory_order_acq_rel);
+}
+
+void Plugin::runPrepare(double sampleRate, int32_t blockSize) {
+    try {
+        prepare(sampleRate, blockSize);
+    } catch (...) {
+        prepared.store(false, std::memory_order_relaxed);  // the next resume or block tries again
+        throw;
+    }
 }
 
 int32_t Plugin::addParameter(const Parameter& p) {

@@ -89,10 +89,11 @@ public:
     // --- Operations (see the matching .cpp files) ------------------------------------------------
     // Each says who calls it and on which thread; none of them throws into the host.
 
-    // A binding, when the host switches processing on (dispatcher thread).
+    // A binding, when the host switches processing on (dispatcher thread, never while a block
+    // runs: it prepares and resets the engine itself).
     void resume();
-    // A binding, when the host announces a rate or a largest block (dispatcher thread); the next
-    // resume or block prepares the engine again.
+    // A binding, when the host announces a rate or a largest block (any thread, also while a
+    // block runs); the next resume or block prepares the engine again.
     void setHostSampleRate(double sampleRate);
     void setMaxBlockSize(int32_t frames);
 
@@ -175,7 +176,8 @@ public:
     bool receivesMidi() const { return receivesMidi_; }
     bool sendsMidi() const { return sendsMidi_; }
     int32_t initialDelay() const { return initialDelay_; }
-    int32_t tailSize() const { return tailSize_; }
+    // Any thread: a lazy prepare on the audio thread may change it while the host asks.
+    int32_t tailSize() const { return tailSize_.load(std::memory_order_relaxed); }
     // Role parameters, -1 for none.
     int32_t lockSwitchA() const { return lockSwitchA_; }
     int32_t mpeSwitch() const { return mpeSwitch_; }
@@ -185,8 +187,8 @@ public:
     int32_t lockSwitchB() const { return lockSwitchB_; }
     const std::vector<uint8_t>& lockMasks() const { return lockMasks_; }
 
-    // The host's rate and the largest block the next prepare is told of.
-    double hostSampleRate() const { return hostSampleRate_; }
+    // The host's rate and the largest block the next prepare is told of. Any thread.
+    double hostSampleRate() const { return hostSampleRate_.load(std::memory_order_relaxed); }
     int32_t maxBlockSize() const;
 
 protected:
@@ -208,7 +210,7 @@ protected:
     void setSendsMidi(bool sends) { sendsMidi_ = sends; }
     void setInitialDelay(int32_t frames) { initialDelay_ = frames; }
     // Also an effect's prepare, when its tail follows the rate (dispatcher or audio thread).
-    void setTailSize(int32_t frames) { tailSize_ = frames; }
+    void setTailSize(int32_t frames) { tailSize_.store(frames, std::memory_order_relaxed); }
     void setLockSwitchA(int32_t index) { lockSwitchA_ = index; }
     void setMpeSwitch(int32_t index) { mpeSwitch_ = index; }
     void setMpeZone(int32_t index) { mpeZone_ = index; }
@@ -226,6 +228,11 @@ private:
 
     // The frame, after prepare: a block longer than maxBlockSize() raises it.
     void noteBlockLength(int32_t numFrames);
+    // resume and the frame: true when the engine is to be prepared now. The flag is set at once,
+    // so a rate or size the host sets meanwhile, from any thread, prepares it again.
+    bool claimPrepare();
+    // prepare, leaving the engine unprepared when it throws.
+    void runPrepare(double sampleRate, int32_t blockSize);
 
     HostServices* host_;
 
@@ -240,7 +247,7 @@ private:
     bool receivesMidi_ = false;
     bool sendsMidi_ = false;
     int32_t initialDelay_ = 0;
-    int32_t tailSize_ = 0;
+    std::atomic<int32_t> tailSize_{0};  // also the effect's prepare, on either thread
 
     // Parameters, cells and programs: declared by the effect's constructor, cells written only by
     // writeCell.
@@ -260,17 +267,19 @@ private:
     // selectProgram.
     int32_t currentProgram_ = 0;
 
-    // The host's rate and block size: setHostSampleRate and setMaxBlockSize. The frame keeps the
-    // longest block it has run since the host last set the size, so each field has one writer;
-    // maxBlockSize() reads both.
-    double hostSampleRate_ = 44100.0;
-    int32_t hostBlockSize_ = 128;
-    uint32_t blockSizeSettings_ = 0;    // setMaxBlockSize calls so far
-    uint32_t longestBlockSetting_ = 0;  // the setting longestBlock_ was measured under
-    int32_t longestBlock_ = INT32_MIN;  // none yet
+    // The host's rate and block size: setHostSampleRate and setMaxBlockSize, on the host's thread.
+    // The frame keeps the longest block it has run since the host last set the size, so each
+    // field has one writer; maxBlockSize() reads both. Atomic because the host may set them while
+    // a block runs; prepared orders them for the next prepare.
+    std::atomic<double> hostSampleRate_{44100.0};
+    std::atomic<int32_t> hostBlockSize_{128};
+    std::atomic<uint32_t> blockSizeSettings_{0};    // setMaxBlockSize calls so far
+    std::atomic<uint32_t> longestBlockSetting_{0};  // the setting longestBlock_ was measured under
+    std::atomic<int32_t> longestBlock_{INT32_MIN};  // none yet
 
-    // resume and the frame; setHostSampleRate and setMaxBlockSize clear it.
-    bool prepared = false;
+    // resume and the frame claim it; setHostSampleRate and setMaxBlockSize clear it with release,
+    // after their value, so the claim sees the value the engine is to be prepared with.
+    std::atomic<bool> prepared{false};
     // requestReset sets it, the frame takes it.
     std::atomic<bool> resetPending{false};
     // getChunk and writeDescriptor: what the host was handed last.

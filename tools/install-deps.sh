@@ -5,8 +5,9 @@
 # build: the compilers, cross compilers, qemu-user (the ARM bundles' Turtle files are written
 #        by the ARM build under it), debootstrap (the Debian 11 roots the plug-ins link against),
 #        the LV2 headers, libsndfile (render tool), sox and matplotlib (demo), dpkg-dev (packages);
-# test:  those, and the test libraries, clang and sanitizer runtimes, valgrind, Debian's LV2
-#        clients, a third-party VST 2.x plug-in, the locales and lintian.
+# test:  those, and the test libraries, clang and sanitizer runtimes, clang-format (14, the
+#        house style's check), valgrind, Debian's LV2 clients, a third-party VST 2.x plug-in,
+#        the locales and lintian.
 # As root: apt-get update, then one apt-get install of exactly the missing packages, without the
 # packages they only recommend.
 # Otherwise: prints the one line to run and fails, so nothing half-builds.
@@ -21,7 +22,7 @@ dpkg-dev
 "
 TEST_PACKAGES="
 googletest libbenchmark-dev libsoundtouch-dev
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev clang-format
 valgrind binutils
 dpf-plugins-vst
 lilv-utils sordi liblilv-dev

@@ -1,7 +1,9 @@
 // Instance creation and teardown: the version handshake, the effect object, its binding instance
 // and its effect record.
+#include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "vst2_binding.h"
 
@@ -30,12 +32,20 @@ void fillRecord(AEffect& record, Plugin& plugin) {
     record.processDoubleReplacing = nullptr;
 }
 
-// The binding instance that an effect record's plug-in reports to; null for a plug-in that no
-// instance of this binding owns.
-Instance* instanceOf(const AEffect* effect) {
-    Plugin* plugin = pluginOf(effect);
-    return plugin == nullptr ? nullptr : dynamic_cast<Instance*>(&plugin->host());
-}
+// What createInstance allocates for the host: the effect record first, so the pointer the host
+// holds is the block's own, and behind it what only this binding reads. The instance is found
+// here rather than through the plug-in, whose host services anyone may replace.
+struct RecordBlock {
+    AEffect record;
+    int32_t tag;  // kLiveRecord while the instance lives
+    Instance* instance;
+};
+static_assert(std::is_standard_layout<RecordBlock>::value && offsetof(RecordBlock, record) == 0,
+              "the host's AEffect pointer must be the block's address");
+
+constexpr int32_t kLiveRecord = fourCharCode("mpcR");
+
+RecordBlock* blockOf(AEffect* effect) { return reinterpret_cast<RecordBlock*>(effect); }
 
 }  // namespace
 
@@ -51,19 +61,25 @@ AEffect* createInstance(audioMasterCallback host, PluginFactory make) noexcept {
     }
     if (plugin == nullptr) return nullptr;
 
-    auto* record = static_cast<AEffect*>(std::calloc(1, sizeof(AEffect)));
-    if (record == nullptr) return nullptr;  // the plug-in goes with its unique_ptr
-    fillRecord(*record, *plugin);
+    auto* block = static_cast<RecordBlock*>(std::calloc(1, sizeof(RecordBlock)));
+    if (block == nullptr) return nullptr;  // the plug-in goes with its unique_ptr
+    fillRecord(block->record, *plugin);
 
-    Instance* instance = nullptr;
     try {
-        instance = new Instance(std::move(plugin));
+        block->instance = new Instance(std::move(plugin));
     } catch (...) {
-        std::free(record);
+        std::free(block);
         return nullptr;
     }
-    instance->attach(record, host);
-    return record;
+    block->tag = kLiveRecord;
+    block->instance->attach(&block->record, host);
+    return &block->record;
+}
+
+Instance* instanceOf(AEffect* effect) {
+    if (effect == nullptr) return nullptr;
+    const RecordBlock* block = blockOf(effect);
+    return block->tag == kLiveRecord ? block->instance : nullptr;
 }
 
 void destroyInstance(AEffect* effect) noexcept {
@@ -74,6 +90,8 @@ Instance::Instance(std::unique_ptr<Plugin> plugin) : plugin_(std::move(plugin)) 
 
 Instance::~Instance() {
     plugin_.reset();
+    if (effect_ == nullptr) return;
+    blockOf(effect_)->tag = 0;  // the tag marks live records only
     std::free(effect_);
 }
 

@@ -33,6 +33,7 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     // createInstance, once the record is filled: the record and the host callback (null or not).
+    // The instance then owns the record's block and frees it.
     void attach(AEffect* record, audioMasterCallback host);
 
     Plugin& plugin() const { return *plugin_; }
@@ -63,8 +64,11 @@ void vstSetParameter(AEffect* effect, int32_t index, float value);
 float vstGetParameter(AEffect* effect, int32_t index);
 void vstProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
 
-// The instance behind an effect record; null for a null record or one without its object.
+// The plug-in behind an effect record; null for a null record or one without its object.
 Plugin* pluginOf(const AEffect* effect);
+// The binding instance that owns a record createInstance returned, found through the binding's
+// own block around the record; null for a null record or one whose instance is gone.
+Instance* instanceOf(AEffect* effect);
 
 using PluginFactory = Plugin* (*)();
 

@@ -31,6 +31,14 @@ Lv2Plugin::Lv2Plugin(double sampleRate, bool withUridMap) {
         instance.connect(kFirstControlPort + i, &controls[i]);
 }
 
+float& Lv2Plugin::control(const std::string& symbol) {
+    const auto& params = table().params();
+    const auto found = std::find_if(params.begin(), params.end(),
+                                    [&](const mpc::Parameter& p) { return p.id == symbol; });
+    EXPECT_NE(found, params.end()) << "no control port " << symbol;
+    return controls[found == params.end() ? 0 : found - params.begin()];
+}
+
 LV2_State_Status Lv2Plugin::applyPreset(int32_t program, const std::vector<uint8_t>& chunk) {
     return restoreWithPorts(chunk, table().programs()[static_cast<size_t>(program)].values.data());
 }

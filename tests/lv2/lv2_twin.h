@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "lv2_host.h"
@@ -48,6 +49,9 @@ public:
     void processSlice(const Stereo& input, Stereo& output, size_t pos, uint32_t frames,
                       bool inPlace);
     Stereo render(const Stereo& input, const std::vector<int32_t>& blocks, bool inPlace);
+
+    // The control port with this symbol (the parameter's id).
+    float& control(const std::string& symbol);
 
     float controls[Velmorax::kNumParams];
     lhost::Instance instance;

@@ -118,6 +118,30 @@ TEST(Lv2Ports, RestoreBeforeActivateWithAgreeingPortsKeepsTheState) {
     EXPECT_EQ(twin::firstDifference(*vst, lv2, input), -1);
 }
 
+// Ports at exactly 0 before the first run are the host's values, not ones it has yet to set: the
+// instance plays and saves Dry 0 and -1 Oct 0 (their defaults are 100 and 60), here under +1 Oct
+// at 40 so that there is something to hear.
+TEST(Lv2Ports, ControlsAtZeroBeforeTheFirstRunAreTaken) {
+    std::vector<float> values;
+    for (const mpc::Parameter& p : twin::table().params()) values.push_back(p.defaultValue);
+    values[Velmorax::kDry] = 0.0f;
+    values[Velmorax::kSub1] = 0.0f;
+    values[Velmorax::kUp1] = 40.0f;
+    auto vst = freshInstance(values);
+    ASSERT_TRUE(vst);
+    Lv2Plugin lv2(kRate);
+    ASSERT_TRUE(lv2.ok());
+    lv2.control("dry") = 0.0f;
+    lv2.control("sub1") = 0.0f;
+    lv2.control("up1") = 40.0f;
+    lv2.instance.activate();
+    const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 14);
+    const Stereo expected = rely::render(*vst, input, 512);
+    ASSERT_GT(rely::rms(expected, 0, expected.frames()), 0.01);
+    EXPECT_EQ(rely::firstBitDifference(expected, lv2.render(input, {512}, false)), -1);
+    EXPECT_EQ(lv2.savedChunk(), testfx::chunkOf(*vst));
+}
+
 // A run while an audio input is not connected skips the block: the outputs keep what they held,
 // and the sound goes on as if that run had not happened.
 TEST(Lv2Ports, RunWithAnInputNotConnectedSkipsTheBlock) {

@@ -161,6 +161,53 @@ TEST(Lv2State, RestoreWithoutAChunkGivesTheDefaults) {
     }
 }
 
+// An empty restore puts the parameters at their defaults, but a host that leaves its ports where
+// they were still shows Dry at 30: at the next run the ports win, as after a chunk restore.
+TEST(Lv2State, PortsLeftAloneWinOverAnEmptyRestore) {
+    auto vst = rely::openInstance();
+    ASSERT_TRUE(vst);
+    vst->setParameter(Velmorax::kDry, twin::normalizedOf(Velmorax::kDry, 30.0f));
+    vst->start(kRate, 512);
+    const Stereo input = rely::musicSignal(testFrames(), kRate, 0.5f, 14);
+    const Stereo expected = rely::render(*vst, input, 512);
+
+    Lv2Plugin lv2(kRate);
+    ASSERT_TRUE(lv2.ok());
+    lv2.instance.activate();
+    lv2.control("dry") = 30.0f;
+    lv2.render(rely::musicSignal(4096, kRate, 0.7f, 15), {512}, false);
+    ASSERT_EQ(lv2.instance.restore({}), LV2_STATE_SUCCESS);
+    EXPECT_EQ(rely::firstBitDifference(expected, lv2.render(input, {512}, false)), -1);
+    EXPECT_EQ(lv2.savedChunk(), chunkOf(*vst));
+}
+
+// A VST 2.x chunk whose cells the plain values do not give back exactly (plain -> normalised
+// rounds): restored, the restored plain values written to the ports as a host does, and one run,
+// the LV2 edition saves the same bytes.
+TEST(Lv2State, RestoredPortValuesKeepEveryBitOfTheCells) {
+    const std::pair<int32_t, float> cells[] = {
+        {Velmorax::kOut, 0.1f}, {Velmorax::kFilter, 0.123457f}, {Velmorax::kMode, 0.3f}};
+    auto vst = rely::openInstance();
+    ASSERT_TRUE(vst);
+    for (const auto& [index, cell] : cells) {
+        const mpc::Parameter& p = twin::table().params()[static_cast<size_t>(index)];
+        ASSERT_NE(p.toNormalized(p.toPlain(cell)), cell) << p.id << ": the round trip is exact";
+        vst->setParameter(index, cell);
+    }
+    const std::vector<uint8_t> chunk = chunkOf(*vst);
+
+    Lv2Plugin lv2(kRate);
+    ASSERT_TRUE(lv2.ok());
+    lv2.instance.activate();
+    ASSERT_EQ(lv2.restoreChunk(chunk), LV2_STATE_SUCCESS);
+    for (int32_t i = 0; i < Velmorax::kNumParams; ++i) {
+        const mpc::Parameter& p = twin::table().params()[static_cast<size_t>(i)];
+        lv2.control(p.id) = p.toPlain(vst->getParameter(i));
+    }
+    lv2.render(rely::musicSignal(512, kRate, 0.5f, 16), {512}, false);
+    EXPECT_EQ(lv2.savedChunk(), chunk);
+}
+
 TEST(Lv2State, WithoutAUridMapThereIsNoState) {
     // Without a URID map the plug-in still plays, but keeps no state.
     Lv2Plugin bare(kRate, false);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # make install's script into a scratch DESTDIR and a scratch home: exactly the desktop files land
-# where hosts look, the installed render tool finds the installed plug-in, and uninstalling
-# leaves no file behind.
+# where hosts look, also over an older bundle, the installed render tool finds the installed
+# plug-in, and uninstalling leaves no file behind.
 #   install_test.sh SOURCE_DIR VST_FILE LV2_BUNDLE RENDER_TOOL WORK_DIR
 set -eu
 
@@ -25,9 +25,20 @@ files() { (cd "$1" && find . ! -type d | LC_ALL=C sort); }
 # check FORM TOP PLUGIN_DIR BIN_DIR EXPECTED: install, compare the tree, run, uninstall.
 check() {
     form=$1 top=$2 plugin_dir=$3 bin_dir=$4 expected=$5
+    # An older version's bundle there first, with a file and a folder this one does not have and
+    # one of its files in an older form: the install leaves exactly the new bundle's files.
+    old_bundle=$(echo "$expected" | grep -m1 "/$(basename "$bundle")/")
+    old_bundle=$top/$(dirname "${old_bundle#./}")
+    first=$(cd "$bundle" && ls | head -n 1)
+    mkdir -p "$old_bundle/retired"
+    echo old >"$old_bundle/retired.ttl"
+    echo old >"$old_bundle/retired/velmorax.so"
+    echo old >"$old_bundle/$first"
     "$script" install "$form" "$vst" "$bundle" "$render" "$manual" >/dev/null ||
         { fail "$form: install failed"; return; }
     [ "$(files "$top")" = "$expected" ] || fail "$form installed: $(files "$top" | tr '\n' ' ')"
+    [ ! -e "$old_bundle/retired" ] || fail "$form: the older bundle's folder is left"
+    cmp -s "$bundle/$first" "$old_bundle/$first" || fail "$form: the older $first is left"
     [ -x "$top/$bin_dir/velmorax_render" ] || fail "$form: the render tool is not executable"
     # The copied tool runs from its installed folder and finds the plug-in in ~/.vst (a system
     # install under DESTDIR is not where the tool looks).

@@ -1,8 +1,9 @@
 // A tiny VST 2.x effect for the render tool's tests, without a descriptor: one parameter "Gain"
 // (output = input * 2 * normalised value, 0.5 = unity) and two programs "Unity" and "Quiet".
 // Built again with FIXTURE_INSTRUMENT (no audio inputs) and FIXTURE_NO_ENTRY (no entry point at
-// all), for the tool's refusals, and with FIXTURE_READS_TEXT, which shows the gain in percent of
-// unity ("100.0") and reads that text back, as some plug-ins without a descriptor do.
+// all), for the tool's refusals, with FIXTURE_READS_TEXT, which shows the gain in percent of
+// unity ("100.0") and reads that text back, as some plug-ins without a descriptor do, and with
+// FIXTURE_TAIL, the tail it reports (without it, 0).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,10 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
             if (index < 0 || index > 1) return 0;
             std::strcpy(static_cast<char*>(ptr), programs[index]);
             return 1;
+#ifdef FIXTURE_TAIL
+        case effGetTailSize:
+            return FIXTURE_TAIL;
+#endif
         case effGetEffectName:
             std::strcpy(static_cast<char*>(ptr), "Fixture");
             return 1;

@@ -209,6 +209,10 @@ const Refusal kRefusals[] = {
      {"-t", "3600", "{dir}/fast.wav", "{dir}/out.aiff"},
      "cannot write \"{dir}/out.aiff\": 10.30 GiB of samples pass the 4 GiB an AIFF file holds; "
      "name a .w64 OUTPUT, or .wav (written as RF64)"},
+    // libsndfile itself refuses to open the file: FLAC holds rates up to 655350 Hz.
+    {"a FLAC output at 1 MHz",
+     {"{dir}/mega.wav", "{dir}/out.flac"},
+     "cannot write \"{dir}/out.flac\": "},
     {"an extension of no format we write",
      {"{in}", "{dir}/out.mp3"},
      "\".mp3\" is not a format this tool writes (.wav, .w64, .aiff, .flac or .ogg)"},
@@ -348,6 +352,8 @@ TEST_F(RenderTool, RefusesBadInputWithOneLineAndLeavesEveryFileAsItWas) {
     writeForeignElfHeader(dir / "armhf.so", ELFCLASS32, EM_ARM);
     writeAudio(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 384000, 384,
                [](sf_count_t, int) { return 0.1f; });
+    writeAudio(dir / "mega.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1000000, 100,
+               [](sf_count_t, int) { return 0.1f; });
     ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0644), 0);
     fs::create_symlink("fifo.wav", dir / "to-fifo.wav");
     makeSocket(dir / "socket.wav");
@@ -367,7 +373,7 @@ TEST_F(RenderTool, RefusesBadInputWithOneLineAndLeavesEveryFileAsItWas) {
         std::vector<std::string> args;
         for (const std::string& a : r.args) args.push_back(expand(a, dir, mono, out));
         const ToolRun run = runTool(args);
-        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output.rfind("velmorax_render: ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(expand(r.message, dir, mono, out)), std::string::npos)
             << run.output;
@@ -644,6 +650,23 @@ TEST_F(RenderTool, ReplacesAnExistingOutputKeepingItsPermissionsAndLinks) {
     }
 }
 
+// The finished file cannot be moved onto the output name, as when a normal user writes over
+// another user's file in a sticky folder (here every rename fails): the tool says so and fails,
+// and the earlier output stays, with no temporary file beside it.
+TEST_F(RenderTool, AFinishThatCannotRenameFailsAndKeepsTheEarlierOutput) {
+    std::ofstream(out) << "earlier result";
+    const auto before = snapshot();
+    // An instrumented tool would refuse a library loaded ahead of its sanitizer's.
+    const ToolRun run =
+        runTool({"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", mono.string(), out.string()},
+                "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD=" +
+                    shellQuoted(RENAME_FAILS_PATH));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output,
+              "velmorax_render: cannot write \"" + out.string() + "\": Operation not permitted\n");
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(RenderTool, LoadsAPluginByItsBareNameFromTheCurrentFolder) {
     const fs::path fixture = FIXTURE_EFFECT_PATH;
     const ToolRun run =
@@ -806,6 +829,19 @@ TEST_F(RenderTool, DefaultTailIsThePluginsAtTheFilesRate) {
         const ToolRun run = runTool({in.string(), out.string()});
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(readAudio(out).info.frames, 1000 + tail) << "at " << rate << " Hz";
+    }
+}
+
+// A reported tail of 1 is the interface's "no tail" and 0 reports none: either way the output is
+// exactly as long as the input. A longer tail is rendered.
+TEST_F(RenderTool, NoTailReportedMeansNoTail) {
+    for (const auto& [plugin, frames] : {std::pair{FIXTURE_EFFECT_PATH, 1000},
+                                         {FIXTURE_NO_TAIL_PATH, 1000},
+                                         {FIXTURE_TAIL_300_PATH, 1300}}) {
+        SCOPED_TRACE(plugin);
+        const ToolRun run = runTool({"--plugin", plugin, mono.string(), out.string()});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(readAudio(out).info.frames, frames);
     }
 }
 

@@ -10,7 +10,7 @@
 namespace mpc {
 
 struct PluginInternals {
-    static bool& prepared(Plugin& plugin) { return plugin.prepared; }
+    static std::atomic<bool>& prepared(Plugin& plugin) { return plugin.prepared; }
     static std::atomic<bool>& resetPending(Plugin& plugin) { return plugin.resetPending; }
     static const std::string& descriptorText(const Plugin& plugin) { return plugin.descriptorText; }
     static int32_t& currentProgram(Plugin& plugin) { return plugin.currentProgram_; }

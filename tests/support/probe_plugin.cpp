@@ -10,6 +10,7 @@ namespace probe {
 void ProbePlugin::prepare(double sampleRate, int32_t maxBlockSize) {
     slots.push_back("prepare");
     prepares.push_back({sampleRate, maxBlockSize});
+    if (onPrepare) onPrepare(*this);
     if (throwInPrepare) throw std::runtime_error("prepare failed");
 }
 

@@ -32,6 +32,7 @@ public:
     bool throwInPrepare = false;
     bool throwInProcess = false;
     bool throwInFormat = false;
+    std::function<void(ProbePlugin&)> onPrepare;
     std::function<void(ProbePlugin&, mpc::ProcessContext&)> onProcess;
 
     // What happened, in order: "prepare", "reset", "process".

@@ -106,6 +106,21 @@ TEST_F(Frame, PreparesLazilyWithTheStoredBlockSizeThenRaisesIt) {
     EXPECT_EQ(fx->prepares[2].maxBlockSize, 128);
 }
 
+// The host's other threads may set the rate or the block size while the engine prepares on the
+// audio thread: the setting is not lost, the next block prepares with it.
+TEST_F(Frame, RateOrSizeSetDuringPrepareTakesEffectWithTheNextBlock) {
+    fx->onPrepare = [](ProbePlugin& p) {
+        if (p.prepares.size() == 1) p.setHostSampleRate(48000.0);
+        if (p.prepares.size() == 2) p.setMaxBlockSize(512);
+    };
+    block(64);
+    block(64);
+    block(64);
+    ASSERT_EQ(fx->prepares.size(), 3u);
+    EXPECT_EQ(fx->prepares[1].sampleRate, 48000.0);
+    EXPECT_EQ(fx->prepares[2].maxBlockSize, 512);
+}
+
 TEST_F(Frame, BlockSizeNotAboveZeroPreparesWithTheFrameCount) {
     for (intptr_t stored : {intptr_t{0}, intptr_t{-5}}) {
         host.dispatch(effSetBlockSize, 0, stored);

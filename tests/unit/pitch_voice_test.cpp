@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "float_bits.h"
@@ -30,14 +31,14 @@ float noise(std::mt19937& rng) {
 // when it looks at candidate delay `delay`.
 void writeSegment(VoiceOnRing& v, int32_t delay, const std::vector<float>& samples) {
     for (size_t j = 0; j < samples.size(); ++j) {
-        v.ring.put(v.ring.writeIndex - delay + static_cast<int32_t>(j), samples[j]);
+        v.ring.put(v.ring.writeIndex() - delay + static_cast<int32_t>(j), samples[j]);
     }
 }
 
 // A search state: mode, ratio and delay on a silent ring with the write head mid-ring.
 std::unique_ptr<VoiceOnRing> searchState(bool tight, float ratio, double delay, int32_t scale = 1) {
     auto v = makeVoice(tight, ratio, scale);
-    v->ring.writeIndex = 5000;
+    v->ring.moveWriteIndex(5000);
     v->heads.delay = delay;
     return v;
 }
@@ -138,25 +139,25 @@ TEST(PitchVoice, ScaledVoiceUsesTheLongerRing) {
     }
 
     auto w = makeVoice(false, 0.2f, 4);
-    w->ring.writeIndex = 4 * VoiceRing::kBaseSize - 1;
+    w->ring.moveWriteIndex(4 * VoiceRing::kBaseSize - 1);
     w->heads.delay = 4 * 8176.0 - 0.1;
     w->processSample(0.5f);
-    EXPECT_EQ(w->ring.writeIndex, 0);
-    EXPECT_EQ(w->ring.samples[0], 0.5f);
+    EXPECT_EQ(w->ring.writeIndex(), 0);
+    EXPECT_EQ(w->ring.samples()[0], 0.5f);
     EXPECT_EQ(w->heads.delay, 4 * 8176.0);
 }
 
 TEST(PitchVoice, ClearKeepsRatioModeAndFadeState) {
     auto v = makeVoice(true, 2.0f);
     v->ring.put(17, 0.5f);
-    v->ring.writeIndex = 300;
+    v->ring.moveWriteIndex(300);
     v->heads.splicing = true;
     v->heads.spliceDelay = 123.5;
     v->heads.fadePhase = 0.25f;
     v->heads.fadeStep = 0.125f;
     v->clear();
-    EXPECT_EQ(v->ring.samples[17], 0.0f);
-    EXPECT_EQ(v->ring.writeIndex, 0);
+    EXPECT_EQ(v->ring.samples()[17], 0.0f);
+    EXPECT_EQ(v->ring.writeIndex(), 0);
     EXPECT_FALSE(v->heads.splicing);
     EXPECT_EQ(v->heads.delay, 716.0);
     EXPECT_EQ(v->heads.spliceDelay, 123.5);
@@ -166,7 +167,7 @@ TEST(PitchVoice, ClearKeepsRatioModeAndFadeState) {
     EXPECT_TRUE(v->voice.tight());
     // The first sample after clear lands at index 1.
     v->processSample(0.75f);
-    EXPECT_EQ(v->ring.samples[1], 0.75f);
+    EXPECT_EQ(v->ring.samples()[1], 0.75f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,12 +420,12 @@ TEST(PitchVoice, InterpolatedRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         auto v = searchState(false, 1.0f, c.delay);
-        v->ring.writeIndex = c.writeIndexBefore;
+        v->ring.moveWriteIndex(c.writeIndexBefore);
         const double pos = ((c.writeIndexBefore + 1) & kMask) - c.delay;
         const int32_t base = static_cast<int32_t>(std::floor(pos));
         for (int32_t i = 0; i < 4; ++i) v->ring.put(base - 1 + i, c.x[i]);
         const float y = v->processSample(0.0f);
-        EXPECT_EQ(v->ring.writeIndex, (c.writeIndexBefore + 1) & kMask);
+        EXPECT_EQ(v->ring.writeIndex(), (c.writeIndexBefore + 1) & kMask);
         EXPECT_NEAR(y, c.expected, c.tolerance);
         if (c.tolerance == 0.0f) {
             EXPECT_EQ(y, c.expected);
@@ -464,11 +465,11 @@ void compareWithThePlainReading(int32_t scale) {
             delay = 4.0 + (rng() % (65376 * scale)) * 0.125;
         }
         auto v = searchState(tight, ratio, delay, scale);
-        v->ring.writeIndex = static_cast<int32_t>(rng() & (ringSize - 1));
+        v->ring.moveWriteIndex(static_cast<int32_t>(rng() & (ringSize - 1)));
         const int32_t kind = trial % 3;
         for (int32_t i = 0; i < ringSize; ++i) {
             const int32_t age =
-                (v->ring.writeIndex - i) & (ringSize - 1);  // samples back from the write head
+                (v->ring.writeIndex() - i) & (ringSize - 1);  // samples back from the write head
             v->ring.put(i, kind == 0   ? noise(rng)
                            : kind == 1 ? musical(ringSize - age, scale)
                                        : musical(3 * age, scale) * noise(rng));
@@ -565,14 +566,67 @@ TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
     }
 }
 
+// A short sound that ends on a block's last frame, a little more silence than the ring holds, then
+// sound again, in blocks whose chunks do not divide the ring: the bank takes its silent path only
+// once the sound has left the ring, so nothing of it comes back in the voices when the sound
+// resumes.
+TEST(VoiceBank, SilenceAfterAShortSoundLeavesNoGhostAtAnyBlockSize) {
+    constexpr int32_t kVoices = VoiceBank::kVoices;
+    const float ratios[kVoices] = {0.25f, 0.5f, 2.0f, 4.0f};
+    for (const int32_t block : {100, 7, 120}) {
+        SCOPED_TRACE(::testing::Message() << "blocks of " << block);
+        std::mt19937 rng(static_cast<uint32_t>(block));
+        const size_t soundEnd = static_cast<size_t>(10 * block);
+        std::vector<float> in(soundEnd, 0.0f);
+        for (size_t i = soundEnd - 3; i < soundEnd; ++i) in[i] = 0.8f * noise(rng);
+        in.resize(in.size() + 8400, 0.0f);
+        const size_t silenceEnd = in.size();
+        for (int32_t i = 0; i < 9000; ++i) in.push_back(musical(i));
+        const size_t frames = in.size();
+
+        const auto setUp = [&](VoiceBank& b) {
+            b.setScale(1);
+            for (int32_t v = 0; v < kVoices; ++v) b.voices[v].setRatio(ratios[v]);
+        };
+        auto plain = std::make_unique<VoiceBank>();
+        setUp(*plain);
+        std::vector<float> expected(frames * kVoices), actual(frames * kVoices);
+        processVoicesPlain(plain->ring, plain->voices, kVoices, in.data(), expected.data(),
+                           static_cast<int32_t>(frames));
+        for (const KernelSet& set : runnableKernelSets()) {
+            SCOPED_TRACE(set.name);
+            auto bank = std::make_unique<VoiceBank>();
+            setUp(*bank);
+            auto* out = reinterpret_cast<float(*)[kVoices]>(actual.data());
+            bool shortcut = false;
+            for (size_t i = 0; i < frames; i += static_cast<size_t>(block)) {
+                const size_t n = std::min(frames - i, static_cast<size_t>(block));
+                shortcut =
+                    shortcut || (bank->ring.silent() && i >= soundEnd && i + n <= silenceEnd);
+                bank->process(set, in.data() + i, out + i, static_cast<int32_t>(n));
+            }
+            EXPECT_TRUE(shortcut) << "the silence outlasted the ring";
+            for (size_t k = 0; k < frames * kVoices; ++k) {
+                ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
+                    << "frame " << k / kVoices << " voice " << k % kVoices;
+            }
+        }
+    }
+}
+
 // A splice that lands close behind the newest sample, with the read heads moving fast toward it:
 // the bank's chunk, if it ran ahead of those reads, would read input that is not there yet. The
 // ring repeats the search's window at a short candidate delay, so that the search picks it; every
-// chunk still gives the bits of the plain path.
+// chunk still gives the bits of the plain path, whichever voice is the fast one (the voices before
+// it have run the chunk by then, and must be undone too).
 TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
     constexpr int32_t kVoices = VoiceBank::kVoices;
-    for (const int32_t candidateDelay : {330, 420, 520, 900}) {
-        SCOPED_TRACE(::testing::Message() << "candidate delay " << candidateDelay);
+    std::vector<std::pair<int32_t, int32_t>> runs;  // the fast voice, the candidate delay
+    for (int32_t fast = 0; fast < kVoices; ++fast)
+        for (const int32_t delay : {330, 420, 520, 900}) runs.emplace_back(fast, delay);
+    for (const auto& [fast, candidateDelay] : runs) {
+        SCOPED_TRACE(::testing::Message()
+                     << "candidate delay " << candidateDelay << ", fast voice " << fast);
         std::mt19937 rng(static_cast<uint32_t>(candidateDelay));
         std::vector<float> ring(VoiceRing::kBaseSize);
         for (float& x : ring) x = noise(rng);
@@ -588,7 +642,7 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
             b.setScale(1);
             for (int32_t i = 0; i < VoiceRing::kBaseSize; ++i) b.ring.put(i, ring[i]);
             for (int32_t v = 0; v < kVoices; ++v) {
-                b.voices[v].setRatio(v == 0 ? 5.0f : 0.5f);
+                b.voices[v].setRatio(v == fast ? 5.0f : 0.5f);
                 b.voices[v].setTight(true);
                 b.voices[v].heads.delay = kHead;
             }
@@ -611,7 +665,7 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
                 ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
                     << "frame " << k / kVoices << " voice " << k % kVoices;
             }
-            EXPECT_EQ(bank->ring.writeIndex, plain->ring.writeIndex);
+            EXPECT_EQ(bank->ring.writeIndex(), plain->ring.writeIndex());
             for (int32_t v = 0; v < kVoices; ++v) {
                 EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay),
                           bitsOf(plain->voices[v].heads.spliceDelay));

@@ -12,6 +12,7 @@
 #include "log_line.h"
 #include "plugin_internals.h"
 #include "probe_plugin.h"
+#include "test_plugins.h"
 #include "vst2_binding.h"
 #include "vst_host.h"
 
@@ -42,7 +43,10 @@ TEST(CreateInstance, HostAnsweringZeroToVersionGetsNullAndNothingIsMade) {
 TEST(CreateInstance, RecordIsTheInstancesHandleAndTheCallbackIsKept) {
     vhost::Instance inst;
     ProbePlugin& fx = probe::openProbe(inst);
-    const auto& binding = dynamic_cast<mpc::vst2::Instance&>(fx.host());
+    mpc::vst2::Instance* found = mpc::vst2::instanceOf(inst.effect());
+    ASSERT_NE(found, nullptr);
+    const mpc::vst2::Instance& binding = *found;
+    EXPECT_EQ(&fx.host(), &binding) << "the binding is the plug-in's host services";
     EXPECT_EQ(binding.effect(), inst.effect());
     EXPECT_NE(binding.audioMaster(), nullptr);
     EXPECT_EQ(&binding.plugin(), &fx);
@@ -51,8 +55,8 @@ TEST(CreateInstance, RecordIsTheInstancesHandleAndTheCallbackIsKept) {
 
 TEST(CreateInstance, NullHostGivesAnInstanceThatSkipsHostCalls) {
     vhost::Instance inst;
-    ProbePlugin& fx = probe::openProbe(inst, nullptr, false);
-    auto& binding = dynamic_cast<mpc::vst2::Instance&>(fx.host());
+    probe::openProbe(inst, nullptr, false);
+    mpc::vst2::Instance& binding = *mpc::vst2::instanceOf(inst.effect());
     EXPECT_EQ(binding.audioMaster(), nullptr);
     EXPECT_EQ(binding.callHost(audioMasterGetTime, 0, 0, nullptr, 0.0f), 0);
 }
@@ -124,6 +128,27 @@ TEST(CreateInstance, OutOfMemoryDuringConstructionReturnsNullAndUnwinds) {
     EXPECT_FALSE(opened);
     EXPECT_EQ(DestructionCounter::destroyed, 1);
     EXPECT_EQ(inst.calls.size(), 1u) << "only the version request";
+}
+
+class CountsItsEnd : public ProbePlugin {
+public:
+    DestructionCounter counter;
+};
+
+AEffect* countsItsEndMain(audioMasterCallback host) {
+    return mpc::vst2::createInstance(host, []() -> mpc::Plugin* { return new CountsItsEnd(); });
+}
+
+// effClose finds the binding through its record, not through the plug-in's host services: other
+// services attached to the plug-in leave nothing behind (the leak checkers see the record too).
+TEST(CloseInstance, FreesEverythingWhenOtherHostServicesAreAttached) {
+    testfx::CallRecorder otherServices;
+    vhost::Instance inst;
+    ASSERT_TRUE(inst.open(countsItsEndMain));
+    otherServices.attach(*static_cast<mpc::Plugin*>(inst.effect()->object));
+    DestructionCounter::destroyed = 0;
+    inst.close();
+    EXPECT_EQ(DestructionCounter::destroyed, 1);
 }
 
 TEST(Resume, PreparesOnlyAfterASettingChangedThenAlwaysResets) {

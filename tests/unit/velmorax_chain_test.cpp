@@ -9,10 +9,12 @@
 
 #include "float_bits.h"
 #include "velmorax.h"
+#include "velmorax_internals.h"
 
 namespace {
 
 using V = Velmorax;
+using Internals = VelmoraxInternals;
 using testfx::bitsOf;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -100,6 +102,40 @@ TEST(VelmoraxChain, DryPathLevelCurveGainAndClip) {
     }
 }
 
+// One level moved alone between blocks, the others settled and no reset: the output starts as
+// that of an instance left at the old level and ends as that of one set to the new level from the
+// start (15 ms smoothing: 661 samples at 44.1 kHz), for each of the five levels.
+TEST(VelmoraxChain, EachLevelMovedAloneGlidesToItsNewValue) {
+    const std::vector<float> inL = testSignal(8192, 110.0f, 9), inR = testSignal(8192, 147.0f, 10);
+    const std::vector<float> moreL = testSignal(4608, 131.0f, 11),
+                             moreR = testSignal(4608, 175.0f, 12);
+    // Sums of squared differences over [from, to).
+    const auto apart = [](const std::vector<float>& a, const std::vector<float>& b, size_t from,
+                          size_t to) {
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i) sum += (a[i] - b[i]) * double(a[i] - b[i]);
+        return sum;
+    };
+    for (int32_t level = 0; level < V::kNumLevels; ++level) {
+        const int32_t moved = V::levelParameter(level);
+        SCOPED_TRACE(::testing::Message() << "level " << level);
+        Chain before, after, gliding;
+        for (Chain* c : {&before, &after, &gliding}) {
+            for (int32_t k = 0; k < V::kNumLevels; ++k) c->set(V::levelParameter(k), 50.0f);
+            if (c == &after) c->set(moved, 100.0f);
+            c->fx.reset();
+            c->run(inL, inR);
+        }
+        gliding.set(moved, 100.0f);
+        for (Chain* c : {&before, &after, &gliding}) c->run(moreL, moreR);
+        const double step = apart(after.outL, before.outL, 0, 64);
+        ASSERT_GT(step, 1e-3) << "the level makes a difference";
+        EXPECT_LT(apart(gliding.outL, before.outL, 0, 64), 0.1 * step) << "no jump";
+        const double late = apart(after.outL, before.outL, 4096, 4608);
+        EXPECT_LT(apart(gliding.outL, after.outL, 4096, 4608), 1e-3 * late) << "arrives";
+    }
+}
+
 TEST(VelmoraxChain, SoftClip) {
     struct Row {
         float in, expected;
@@ -124,18 +160,18 @@ TEST(VelmoraxChain, SoftClip) {
 TEST(VelmoraxChain, SilenceAndQuietInputKeepTheGateClosed) {
     Chain chain;
     chain.run(std::vector<float>(44100, 0.0f), std::vector<float>(44100, 0.0f));
-    EXPECT_EQ(chain.fx.envelope, 0.0f);
-    EXPECT_EQ(chain.fx.gate, 0.0f);
+    EXPECT_EQ(Internals::envelope(chain.fx), 0.0f);
+    EXPECT_EQ(Internals::gate(chain.fx), 0.0f);
 
     // A steady 0.002 settles the envelope just below the 0.0025 threshold.
     chain.run(std::vector<float>(44100, 0.002f), std::vector<float>(44100, 0.002f));
-    EXPECT_NEAR(chain.fx.envelope, 0.002f, 1e-5f);
-    EXPECT_EQ(chain.fx.gate, 0.0f);
+    EXPECT_NEAR(Internals::envelope(chain.fx), 0.002f, 1e-5f);
+    EXPECT_EQ(Internals::gate(chain.fx), 0.0f);
 
     // Louder input opens it on the first sample whose envelope passes the threshold.
     chain.run(std::vector<float>(1, 0.5f), std::vector<float>(1, 0.5f));
-    EXPECT_GT(chain.fx.envelope, 0.0025f);
-    EXPECT_GT(chain.fx.gate, 0.0f);
+    EXPECT_GT(Internals::envelope(chain.fx), 0.0025f);
+    EXPECT_GT(Internals::gate(chain.fx), 0.0f);
 }
 
 TEST(VelmoraxChain, GateOpensWithTheAttackTime) {
@@ -152,7 +188,7 @@ TEST(VelmoraxChain, GateOpensWithTheAttackTime) {
         // with one time constant after this many samples.
         const size_t n = static_cast<size_t>(std::lround(row.milliseconds * 44.1));
         chain.run(std::vector<float>(n, 0.5f), std::vector<float>(n, 0.5f), 512);
-        EXPECT_NEAR(chain.fx.gate, 1.0 - std::exp(-1.0), 2e-3) << row.attack;
+        EXPECT_NEAR(Internals::gate(chain.fx), 1.0 - std::exp(-1.0), 2e-3) << row.attack;
     }
 }
 
@@ -181,16 +217,17 @@ TEST(VelmoraxChain, LowPassRedesignRule) {
         Chain chain;
         chain.set(V::kFilter, 2000.0f);
         const float cutoff = chain.fx.plainValue(V::kFilter);
-        chain.fx.lastCutoff = cutoff + row.lastMinusCutoff;
+        Internals::lowPass(chain.fx).lastCutoff = cutoff + row.lastMinusCutoff;
         const float in = 0.0f;
         const float* ins[2] = {&in, &in};
         float out[2];
         float* outs[2] = {&out[0], &out[1]};
         chain.block(ins, outs, 1);
-        const Coefficients now(chain.fx.lowPass);
+        const Coefficients now(Internals::lowPass(chain.fx));
         EXPECT_EQ(now == designed(cutoff, 44100.0f), row.redesigned) << row.lastMinusCutoff;
         EXPECT_EQ(now == Coefficients(LowPass{}), !row.redesigned) << row.lastMinusCutoff;
-        EXPECT_EQ(chain.fx.lastCutoff, row.redesigned ? cutoff : cutoff + row.lastMinusCutoff);
+        EXPECT_EQ(Internals::lowPass(chain.fx).lastCutoff,
+                  row.redesigned ? cutoff : cutoff + row.lastMinusCutoff);
     }
 }
 
@@ -199,8 +236,8 @@ Coefficients designedFor(double rate, float cutoff, float* last = nullptr) {
     Chain chain(rate);
     chain.set(V::kFilter, cutoff);
     chain.block(nullptr, nullptr, 0);
-    if (last != nullptr) *last = chain.fx.lastCutoff;
-    return Coefficients(chain.fx.lowPass);
+    if (last != nullptr) *last = Internals::lowPass(chain.fx).lastCutoff;
+    return Coefficients(Internals::lowPass(chain.fx));
 }
 
 TEST(VelmoraxChain, LowPassDesign) {
@@ -260,15 +297,15 @@ TEST(VelmoraxChain, LowPassResponse) {
 TEST(VelmoraxChain, FirstBlockAfterResetRedesigns) {
     Chain chain;
     chain.block(nullptr, nullptr, 0);
-    const Coefficients first(chain.fx.lowPass);
-    chain.fx.lowPass = LowPass{};
+    const Coefficients first(Internals::lowPass(chain.fx));
+    Internals::lowPass(chain.fx) = LowPass{};
     chain.fx.reset();
-    EXPECT_EQ(chain.fx.lastCutoff, -1.0f);
-    EXPECT_EQ(Coefficients(chain.fx.lowPass), Coefficients(LowPass{}))
+    EXPECT_EQ(Internals::lowPass(chain.fx).lastCutoff, -1.0f);
+    EXPECT_EQ(Coefficients(Internals::lowPass(chain.fx)), Coefficients(LowPass{}))
         << "reset leaves the coefficients";
     chain.block(nullptr, nullptr, 0);
-    EXPECT_EQ(Coefficients(chain.fx.lowPass), first);
-    EXPECT_EQ(chain.fx.lastCutoff, 12000.0f);
+    EXPECT_EQ(Coefficients(Internals::lowPass(chain.fx)), first);
+    EXPECT_EQ(Internals::lowPass(chain.fx).lastCutoff, 12000.0f);
 }
 
 // The per-block values are computed again only when a parameter or the rate changed: a new gain
@@ -290,7 +327,7 @@ TEST(VelmoraxChain, PerBlockValuesFollowParametersAndRate) {
         chain.fx.prepare(rate, 128);
         const size_t n = static_cast<size_t>(std::lround(0.378 * rate));
         chain.run(std::vector<float>(n, 0.5f), std::vector<float>(n, 0.5f));
-        EXPECT_NEAR(chain.fx.gate, 1.0 - std::exp(-1.0), 2e-3) << rate;
+        EXPECT_NEAR(Internals::gate(chain.fx), 1.0 - std::exp(-1.0), 2e-3) << rate;
     }
 }
 
@@ -326,8 +363,9 @@ TEST(VelmoraxChain, SilentStretchesKeepTheBits) {
             float* outs[2] = {r.left.data() + at, r.right.data() + at};
             fx->processBlock(ins, outs, n);
             const size_t end = at + static_cast<size_t>(n);
-            if (end <= kResume - 22050) r.secondBefore = fx->envelope;
-            if (end == kResume) r.envelope = fx->envelope, r.gate = fx->gate;
+            if (end <= kResume - 22050) r.secondBefore = Internals::envelope(*fx);
+            if (end == kResume)
+                r.envelope = Internals::envelope(*fx), r.gate = Internals::gate(*fx);
         }
         return r;
     };
@@ -359,22 +397,23 @@ TEST(VelmoraxChain, VoiceRatiosWithIntervalsAndDetune) {
         chain.set(V::kUpInterval, row.up);
         chain.block(nullptr, nullptr, 0);  // ratios change per block, even an empty one
         for (int v = 0; v < 4; ++v)
-            EXPECT_NEAR(chain.fx.voices.voices[v].ratio(), row.ratios[v], 2e-6f)
+            EXPECT_NEAR(Internals::voices(chain.fx).voices[v].ratio(), row.ratios[v], 2e-6f)
                 << row.why << " voice " << v;
     }
 }
 
 TEST(VelmoraxChain, TightReachesEveryVoiceAndMovesNoDelayUntilReset) {
     Chain chain;
-    const double before = chain.fx.voices.voices[1].heads.delay;
+    const double before = Internals::voices(chain.fx).voices[1].heads.delay;
     chain.set(V::kMode, 1.0f);
     chain.block(nullptr, nullptr, 0);
-    for (const PitchVoice& voice : chain.fx.voices.voices) {
+    for (const PitchVoice& voice : Internals::voices(chain.fx).voices) {
         EXPECT_TRUE(voice.tight());
         EXPECT_EQ(voice.heads.delay, before);
     }
     chain.fx.reset();
-    for (const PitchVoice& voice : chain.fx.voices.voices) EXPECT_EQ(voice.heads.delay, 716.0);
+    for (const PitchVoice& voice : Internals::voices(chain.fx).voices)
+        EXPECT_EQ(voice.heads.delay, 716.0);
 }
 
 // The voices' distances grow in whole factors with the rate, set when the engine is prepared:
@@ -390,8 +429,8 @@ TEST(VelmoraxChain, VoiceScaleFollowsTheSampleRate) {
     auto chain = std::make_unique<Chain>();
     for (const auto& row : rows) {
         chain->fx.prepare(row.rate, 128);
-        EXPECT_EQ(chain->fx.voices.ring.scale(), row.scale) << row.rate;
-        for (const PitchVoice& voice : chain->fx.voices.voices) {
+        EXPECT_EQ(Internals::voices(chain->fx).ring.scale(), row.scale) << row.rate;
+        for (const PitchVoice& voice : Internals::voices(chain->fx).voices) {
             EXPECT_EQ(voice.scale(), row.scale) << row.rate;
             EXPECT_EQ(voice.heads.delay, 1002.0 * row.scale) << row.rate;
         }
@@ -500,7 +539,8 @@ TEST(VelmoraxChain, NonFiniteInputDoesNotSilenceThePlugin) {
         }
         EXPECT_EQ(std::memcmp(chain.outL.data(), reference.outL.data(), inL.size() * 4), 0);
         EXPECT_EQ(std::memcmp(chain.outR.data(), reference.outR.data(), inR.size() * 4), 0);
-        EXPECT_FALSE(std::isnan(chain.fx.lowPass.z1) || std::isnan(chain.fx.envelope));
+        EXPECT_FALSE(std::isnan(Internals::lowPass(chain.fx).z1) ||
+                     std::isnan(Internals::envelope(chain.fx)));
         EXPECT_NE(chain.outL.back(), 0.0f) << "output recovered";
     }
 }

@@ -44,7 +44,7 @@ std::unique_ptr<VoiceOnRing> voiceAtTrigger(float ratio, bool tight, int32_t sca
     std::vector<float> left(ringSize), right(ringSize);
     signal.render(left.data(), right.data(), ringSize);
     for (int32_t i = 0; i < ringSize; ++i) v->ring.put(i, left[i]);
-    v->ring.writeIndex = 4321 * scale;
+    v->ring.moveWriteIndex(4321 * scale);
     v->voice.heads.delay = (ratio < 1.0f ? (tight ? 1072.0 : 1644.0) : 360.0) * scale;
     return v;
 }

@@ -32,9 +32,9 @@ double plainSpliceDelay(const PitchVoice& v, const VoiceRing& ring) {
     const int32_t di = static_cast<int32_t>(v.heads.delay);
     const int32_t n = std::min(di - 40 * k, win);
     const int32_t count = n > 64 * k ? n : 64 * k;
-    const int32_t r0 = ring.writeIndex - di;
+    const int32_t r0 = ring.writeIndex() - di;
     const int32_t mask = VoiceRing::kBaseSize * k - 1;
-    auto at = [&](int32_t i) { return static_cast<double>(ring.samples[i & mask]); };
+    auto at = [&](int32_t i) { return static_cast<double>(ring.samples()[i & mask]); };
     const int32_t step = 2 * k;
 
     PartialSums<Lanes> refEnergy;
@@ -50,7 +50,7 @@ double plainSpliceDelay(const PitchVoice& v, const VoiceRing& ring) {
     for (int32_t lag = -range; lag <= range; lag += step) {
         const int32_t d = gi + lag;
         if (d < count + 8 * k || d > 7592 * k) continue;
-        const int32_t s0 = ring.writeIndex - d;
+        const int32_t s0 = ring.writeIndex() - d;
         PartialSums<Lanes> r, e;
         for (int32_t j = 0; j < count; j += step) {
             r.add(j / step, at(r0 + j) * at(s0 + j));

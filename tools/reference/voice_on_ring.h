@@ -28,7 +28,7 @@ struct VoiceOnRing {
         return out;
     }
     // With the processor's widest sums, as an instance would search.
-    void findSplice() { voice.findSplice(ring, *chosenKernelSet().sums); }
+    void findSplice() { voice.findSplice(ring, ring.writeIndex(), *chosenKernelSet().sums); }
     void clear() {
         ring.clear();
         voice.clear();
