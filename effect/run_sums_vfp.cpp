@@ -165,6 +165,56 @@ void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, 
                       });
 }
 
+// Plain form: normalise, four runs a turn: one vldm each for their energies and cross sums and
+// one vstm for their four floats, the arithmetic run by run as there. d8-d10 hold refEnergy and
+// the two floors.
+void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs,
+               float* rho) {
+    int32_t fours = runs / 4;
+    const int32_t done = 4 * fours;
+    const double constants[3] = {refEnergy, kEnergyFloor, kProductFloor};
+    const double *c = cross, *e = energy;
+    float* r = rho;
+    if (fours > 0) {
+        asm volatile(
+            "vldmia %[constants], {d8-d10}\n\t"
+            "1:\n\t"
+            "vldmia %[e]!, {d0-d3}\n\t"
+            "vldmia %[c]!, {d4-d7}\n\t"
+            "vadd.f64 d0, d9, d0\n\t"
+            "vadd.f64 d1, d9, d1\n\t"
+            "vadd.f64 d2, d9, d2\n\t"
+            "vadd.f64 d3, d9, d3\n\t"
+            "vmul.f64 d0, d8, d0\n\t"
+            "vmul.f64 d1, d8, d1\n\t"
+            "vmul.f64 d2, d8, d2\n\t"
+            "vmul.f64 d3, d8, d3\n\t"
+            "vadd.f64 d0, d0, d10\n\t"
+            "vadd.f64 d1, d1, d10\n\t"
+            "vadd.f64 d2, d2, d10\n\t"
+            "vadd.f64 d3, d3, d10\n\t"
+            "vsqrt.f64 d0, d0\n\t"
+            "vsqrt.f64 d1, d1\n\t"
+            "vsqrt.f64 d2, d2\n\t"
+            "vsqrt.f64 d3, d3\n\t"
+            "vdiv.f64 d4, d4, d0\n\t"
+            "vdiv.f64 d5, d5, d1\n\t"
+            "vdiv.f64 d6, d6, d2\n\t"
+            "vdiv.f64 d7, d7, d3\n\t"
+            "vcvt.f32.f64 s0, d4\n\t"
+            "vcvt.f32.f64 s1, d5\n\t"
+            "vcvt.f32.f64 s2, d6\n\t"
+            "vcvt.f32.f64 s3, d7\n\t"
+            "vstmia %[r]!, {s0-s3}\n\t"
+            "subs %[fours], %[fours], #1\n\t"
+            "bne 1b\n\t"
+            : [c] "+r"(c), [e] "+r"(e), [r] "+r"(r), [fours] "+r"(fours)
+            : [constants] "r"(constants)
+            : "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "cc", "memory");
+    }
+    plain::normalise(refEnergy, cross + done, energy + done, runs - done, rho + done);
+}
+
 // Sixteen runs a call for the most, two for what they leave.
 constexpr Kernels kVfp{"vfp",
                        gather,
@@ -173,7 +223,7 @@ constexpr Kernels kVfp{"vfp",
                        plain::crossPass<1>,
                        {8, chainPassEight},
                        plain::chainPass<4>,
-                       plain::normalise};
+                       normalise};
 
 }  // namespace
 
