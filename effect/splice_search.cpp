@@ -118,6 +118,8 @@ int32_t bestLag(const Span& span, const Kernels& kernels) {
         kernels.normalise(refEnergy, cross, energy, end - begin, rho);
         // The lag as a float steps exactly: whole numbers far inside float's 24 bits.
         float lag = static_cast<float>(runs.lag(end - 1));
+        // Four lags a turn: the loop's own count and branch are a third of a lag's work.
+#pragma GCC unroll 4
         for (int32_t i = end - 1; i >= begin; --i, lag += step) {
             const float score = rho[i - begin] + (std::fabs(lag) * kLagPenalty) / penaltyScale;
             if (score > bestScore) {
