@@ -273,7 +273,7 @@ constexpr int32_t kAheadFrames = VoiceRing::kMaxAhead;
 // head and a head moves less than 1 + |step| a sample; the searches read between their window,
 // behind the main head, and the largest candidate delay.
 //
-// Only the builds that run ahead instantiate the template that calls them.
+// Only the plain kernel (voice_lanes_plain.cpp) instantiates the template that calls them.
 //
 // The least splice head, so that no read reaches a sample newer than the one it is for.
 [[maybe_unused]] double lowestAhead(const PitchVoice& voice, int32_t frames) {
