@@ -13,8 +13,7 @@ struct VoiceRing;
 class PitchVoice;
 
 // The bank's four voices over frames samples of input (VoiceBank::process, whose reference is
-// processVoicesPlain): out[i * 4 + v] is voice v's output for input[i]. Their searches use sums;
-// the ring counts the input's zeros.
+// processVoicesPlain): out[i * 4 + v] is voice v's output for input[i]. Their searches use sums.
 using VoiceKernel = void (*)(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
                              int32_t frames, const splice::Kernels& sums);
 // out[i] = portableTanh(x[i]) for i < n; out may be x.

@@ -284,12 +284,14 @@ constexpr int32_t kAheadFrames = VoiceRing::kMaxAhead;
 // head and a head moves less than 1 + |step| a sample; the searches read between their window,
 // behind the main head, and the largest candidate delay.
 //
+// Only the plain kernel (voice_lanes_plain.cpp) instantiates the template that calls them.
+//
 // The least splice head, so that no read reaches a sample newer than the one it is for.
-double lowestAhead(const PitchVoice& voice, int32_t frames) {
+[[maybe_unused]] double lowestAhead(const PitchVoice& voice, int32_t frames) {
     return VoiceRing::kReadClearance + frames * std::fabs(voice.motion().step);
 }
 // The most any head, so that no read reaches the ring's oldest frames samples, overwritten.
-double highestAhead(const VoiceRing& ring, int32_t frames) {
+[[maybe_unused]] double highestAhead(const VoiceRing& ring, int32_t frames) {
     return static_cast<double>(ring.size() - 2 * frames - VoiceRing::kReadClearance);
 }
 
