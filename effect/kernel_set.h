@@ -9,7 +9,7 @@
 
 #include "run_sums.h"
 
-struct VoiceRing;
+class VoiceRing;
 class PitchVoice;
 
 // The bank's four voices over frames samples of input (VoiceBank::process, whose reference is

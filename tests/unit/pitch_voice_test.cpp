@@ -624,7 +624,9 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
     std::vector<std::pair<int32_t, int32_t>> runs;  // the fast voice, the candidate delay
     for (int32_t fast = 0; fast < kVoices; ++fast)
         for (const int32_t delay : {330, 420, 520, 900}) runs.emplace_back(fast, delay);
-    for (const auto& [fast, candidateDelay] : runs) {
+    for (const auto& run : runs) {
+        // Named copies, not a structured binding: the lambda below captures them.
+        const int32_t fast = run.first, candidateDelay = run.second;
         SCOPED_TRACE(::testing::Message()
                      << "candidate delay " << candidateDelay << ", fast voice " << fast);
         std::mt19937 rng(static_cast<uint32_t>(candidateDelay));
