@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "ogg_serial.h"
+#include "peak_time.h"
 #include "render_error.h"
 
 namespace render {
@@ -100,7 +102,7 @@ int64_t AudioReader::read(float* interleaved, int64_t count) {
 
 AudioWriter::AudioWriter(const std::string& target, int channels, int sampleRate,
                          const OutputFormat& format)
-    : target_(target) {
+    : target_(target), container_(format.sndfileFormat & SF_FORMAT_TYPEMASK) {
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -147,6 +149,11 @@ void AudioWriter::commit() {
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) throw RenderError("writing " + quoted(target_) + " failed");
+    // libsndfile writes the clock into two formats; the same render must give the same bytes.
+    if (container_ == SF_FORMAT_OGG) setOggSerialFromContent(temporary_);
+    if (container_ == SF_FORMAT_WAV || container_ == SF_FORMAT_WAVEX ||
+        container_ == SF_FORMAT_RF64 || container_ == SF_FORMAT_AIFF)
+        clearPeakTime(temporary_);
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw RenderError("cannot write " + quoted(target_) + ": " + std::strerror(errno));
     committed_ = true;
