@@ -37,6 +37,9 @@ void watchInterrupts(const std::string& path) {
 
 void stopWatching() { pendingPath[0] = '\0'; }
 
+// libsndfile's compression level from 0 to 1 for FLAC's levels 0 to 8: level 2.
+constexpr double kFlacFixedPredictors = 0.25;
+
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // libsndfile reads a cut-off WAV or AIFF file up to where it ends, and its log keeps the size
@@ -134,6 +137,13 @@ AudioWriter::AudioWriter(const std::string& target, int channels, int sampleRate
     }
     // Integer samples beyond full scale are clipped rather than wrapped around.
     if (format.integer) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // libFLAC chooses its linear prediction routines by the processor (AVX2 and FMA or not) and
+    // then now and then encodes a block differently. Its fixed predictors (level 2 of 0 to 8)
+    // are integer arithmetic: the same bytes on every processor, for files a few % larger.
+    if (container_ == SF_FORMAT_FLAC) {
+        double level = kFlacFixedPredictors;
+        sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    }
 }
 
 AudioWriter::~AudioWriter() {
