@@ -1,19 +1,21 @@
 // voice_steadiness [--onsets N] [--threads N] [--sine]
 //
 // How steadily each voice follows a held note, whenever the note starts. For each voice (both
-// intervals of the two middle ones), each mode and 44.1 and 48 kHz, a fresh instance's voices
-// hear one note N times (default 64), the k-th time after k x 131 samples of silence (at 64
-// onsets, up to 8253 samples: more than a splice cycle and more than a period of the note, so the
-// note meets every point of both). The tool measures each voice's level at its own note (the
-// played note times the voice's ratio) in dB against the played note's, and prints the lowest and
-// highest over the onsets for E1, A1, E2, A2, E3 and A3, and the lowest note from which on every
-// semitone up to A3 keeps its level within kSteadyDb of the played note's at every onset.
+// intervals of the two middle ones), each mode and 44.1 and 48 kHz, a fresh instance with that
+// voice alone hears one note N times (default 64), the k-th time after k x 131 samples of
+// silence (at 64 onsets, up to 8253 samples: more than a splice cycle and more than a period of
+// the note, so the note meets every point of both). The tool measures the voice's level at its
+// own note (the played note times the voice's ratio) in dB against the played note's, and prints
+// the lowest and highest over the onsets for E1, A1, E2, A2, E3 and A3, and the lowest note from
+// which on every semitone up to A3 keeps its level within kSteadyDb of the played note's at
+// every onset.
 //
 // The note is a bass tone (the demo bass's fundamental and three overtones), or a sine with
 // --sine, its fundamental at an amplitude of 0.2. The level is measured from 50 ms after the
 // start, when every read head has reached the note, for one second (bins of 1 Hz), within a
-// quarter tone and at least 3 Hz either side of the voice's note. The voices run as the engine
-// sets them up from its parameters, read before their levels, the filter and the gate.
+// quarter tone and at least 3 Hz either side of the voice's note. Each voice plays alone at full
+// level, the dry signal at 0, through the whole chain as a host runs it (the low-pass at its
+// default 12 kHz passes these notes, the gate opens within milliseconds).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -50,6 +52,9 @@ constexpr double kMeasureFor = 1.0;
 constexpr int32_t kBlock = 128;
 
 constexpr float kFundamental = 0.2f;
+// What a voice at 100 % passes to the output: its level, 1.5, and the final scale; the note stays
+// below the clipper's knee.
+constexpr double kFullLevelGain = 1.5 * 0.69984;
 constexpr double kBassPartials[] = {1.0, 0.3, 0.12, 0.05};
 constexpr double kSinePartials[] = {1.0, 0.0, 0.0, 0.0};
 
@@ -118,34 +123,40 @@ Levels measure(double rate, int mode, int set, int midi, int onsets, const doubl
     }
 
     Levels levels;
-    std::fill(std::begin(levels.lowest), std::end(levels.lowest), 1e9);
-    std::fill(std::begin(levels.highest), std::end(levels.highest), -1e9);
-    std::vector<float> voice[kVoices];
-    for (auto& v : voice) v.resize(measured);
-    for (int onset = 0; onset < onsets; ++onset) {
-        auto engine = std::make_unique<Velmorax>();
-        engine->setParameterPlain(Velmorax::kMode, static_cast<float>(mode));
-        engine->setParameterPlain(Velmorax::kDownInterval, static_cast<float>(set));
-        engine->setParameterPlain(Velmorax::kUpInterval, static_cast<float>(set));
-        engine->prepare(rate, kBlock);
-        const size_t silence = static_cast<size_t>(onset) * kOnsetStep;
-        const size_t total = silence + note.size();
-        float in[kBlock];
-        float out[kBlock][kVoices];
-        for (size_t at = 0; at < total; at += kBlock) {
-            const int32_t frames = static_cast<int32_t>(std::min<size_t>(kBlock, total - at));
-            for (int32_t i = 0; i < frames; ++i)
-                in[i] = at + i < silence ? 0.0f : note[at + i - silence];
-            engine->voices.process(in, out, frames);
-            for (int32_t i = 0; i < frames; ++i) {
-                const size_t t = at + i;
-                if (t < silence + from) continue;
-                for (int v = 0; v < kVoices; ++v) voice[v][t - silence - from] = out[i][v];
+    std::fill(std::begin(levels.lowest), std::end(levels.lowest), 0.0);
+    std::fill(std::begin(levels.highest), std::end(levels.highest), 0.0);
+    std::vector<float> heard(measured);
+    for (int v = 0; v < kVoices; ++v) {
+        if (voiceName(set, v)[0] == '\0') continue;
+        const Velmorax::VoiceRole& role = Velmorax::kVoiceRoles[v];
+        const double ratio = set == 0 ? role.ratio : role.secondRatio;
+        levels.lowest[v] = 1e9;
+        levels.highest[v] = -1e9;
+        for (int onset = 0; onset < onsets; ++onset) {
+            // The voice alone at full level, through the whole chain as a host runs it.
+            auto engine = std::make_unique<Velmorax>();
+            engine->setHostSampleRate(rate);
+            engine->setMaxBlockSize(kBlock);
+            engine->setParameterPlain(Velmorax::kDry, 0.0f);
+            for (const Velmorax::VoiceRole& r : Velmorax::kVoiceRoles)
+                engine->setParameterPlain(r.level, r.voice == v ? 100.0f : 0.0f);
+            engine->setParameterPlain(Velmorax::kMode, static_cast<float>(mode));
+            engine->setParameterPlain(Velmorax::kDownInterval, static_cast<float>(set));
+            engine->setParameterPlain(Velmorax::kUpInterval, static_cast<float>(set));
+            const size_t silence = static_cast<size_t>(onset) * kOnsetStep;
+            const size_t total = silence + note.size();
+            float in[kBlock], left[kBlock], right[kBlock];
+            float* inputs[2] = {in, in};
+            float* outputs[2] = {left, right};
+            for (size_t at = 0; at < total; at += kBlock) {
+                const int32_t frames = static_cast<int32_t>(std::min<size_t>(kBlock, total - at));
+                for (int32_t i = 0; i < frames; ++i)
+                    in[i] = at + i < silence ? 0.0f : note[at + i - silence];
+                engine->processBlock(inputs, outputs, frames);
+                for (int32_t i = 0; i < frames; ++i)
+                    if (at + i >= silence + from) heard[at + i - silence - from] = left[i];
             }
-        }
-        for (int v = 0; v < kVoices; ++v) {
-            const double amplitude =
-                amplitudeNear(voice[v], hann, rate, hz * engine->voices.voices[v].ratio());
+            const double amplitude = amplitudeNear(heard, hann, rate, hz * ratio) / kFullLevelGain;
             const double db = 20.0 * std::log10(amplitude / kFundamental + 1e-12);
             levels.lowest[v] = std::min(levels.lowest[v], db);
             levels.highest[v] = std::max(levels.highest[v], db);
