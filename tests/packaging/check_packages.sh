@@ -49,7 +49,8 @@ for deb in "${debs_of_version[@]}"; do
 done
 
 echo "--- lintian"
-lintian --allow-root --fail-on error --display-level '>=pedantic' "${debs_of_version[@]}" ||
+# lintian leaves a cache file in its temporary folder: this one is ours.
+TMPDIR=$work lintian --allow-root --fail-on error --display-level '>=pedantic' "${debs_of_version[@]}" ||
     fail "lintian reports errors"
 
 # The version the plug-in itself reports, as the LV2 bundle writes it and the README gives it.
