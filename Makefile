@@ -9,8 +9,10 @@
 #   make pictures  draws the README's small pictures of the demo again, into docs/programs/
 #   make test    builds and runs every test for all three targets (ARM under qemu-user), the
 #                sanitizer and fuzz builds, and the packages' checks
-# make and make test first install missing Debian packages (as root) or print the apt-get line
-# to run; make needs only what building takes, make test adds the test tools.
+# Run make and make test as yourself. They first install missing Debian packages (as root) or
+# print the one line that names them and the sudo command to install them, and stop; make needs
+# only what building takes, make test adds the test tools. Only make install and uninstall need
+# root; make test's two whole-root package checks run only as root, and say so when skipped.
 #
 # Settings, given on the command line (make test JOBS=4) or in the environment:
 #   JOBS         parallel compile and test jobs (default: the processors available)

@@ -1,7 +1,7 @@
 # Sourced (not run) by the scripts that make a Debian root once and reuse it from then on.
 # begin_root DIR: ends the calling script when DIR is complete; otherwise waits for whoever else
-#   is making DIR (build trees and test runs may ask at once), looks again, checks that
-#   debootstrap is there and clears DIR for a fresh start.
+#   is making DIR (build trees and test runs may ask at once), looks again and clears DIR for a
+#   fresh start.
 # finish_root DIR: marks DIR complete.
 begin_root() {
     [ -f "$1/.velmorax-root-complete" ] && exit 0
@@ -9,10 +9,6 @@ begin_root() {
     exec 9>"$1.lock"
     flock 9
     [ -f "$1/.velmorax-root-complete" ] && exit 0
-    if ! command -v debootstrap >/dev/null 2>&1; then
-        echo "debootstrap is missing (tools/install-deps.sh installs it)" >&2
-        exit 1
-    fi
     rm -rf "$1"
 }
 

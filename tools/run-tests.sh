@@ -5,6 +5,8 @@
 #   tools/run-tests.sh [TREE...]     (default: x86_64 armhf arm64 asan tsan fuzz packages)
 # JOBS and TREE_PREFIX as for tools/build-tree.sh.
 # Every tree runs even when an earlier one failed; the exit status is non-zero if any failed.
+# A check that cannot run as this user prints a "skipped: needs root" line; the summary counts
+# those lines for each tree, so a run as another user never reads as the whole run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,10 +14,15 @@ jobs=${JOBS:-$(nproc)}
 trees=("$@")
 [ ${#trees[@]} -gt 0 ] || trees=(x86_64 armhf arm64 asan tsan fuzz packages)
 
+# logged COMMAND...: runs the command with its output also kept in $log, for the summary.
+logged() {
+    "$@" 2>&1 | tee -a "$log"
+}
+
 ctest_in() {
     local dir=$1
     shift
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+    logged ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
 # The packages of the three plain trees (built here when run alone), into build/packages.
@@ -25,7 +32,7 @@ run_packages() {
         tools/build-tree.sh armhf velmorax velmorax_lv2_bundle old_system_host &&
         tools/build-tree.sh arm64 velmorax velmorax_lv2_bundle old_system_host || return 1
     rm -rf "$debs"
-    tools/package/build-debs.sh "$debs" && bash tests/packaging/check_packages.sh "$debs"
+    tools/package/build-debs.sh "$debs" && logged bash tests/packaging/check_packages.sh "$debs"
 }
 
 run_tree() {
@@ -42,13 +49,26 @@ run_tree() {
 
 summary=()
 failed=0
+skipped=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for name in "${trees[@]}"; do
     echo "=== $name ==="
     start=$SECONDS
+    : >"$log"
     if run_tree "$name"; then result=passed; else result=FAILED; failed=1; fi
-    summary+=("$(printf '%-8s %-7s %4d s' "$name" "$result" $((SECONDS - start)))")
+    line=$(printf '%-8s %-7s %4d s' "$name" "$result" $((SECONDS - start)))
+    count=$(grep -c 'skipped: needs root' "$log")
+    if [ "$count" -gt 0 ]; then
+        line="$line   $count skipped: need root"
+        skipped=$((skipped + count))
+    fi
+    summary+=("$line")
 done
 
 echo "=== summary ==="
 printf '%s\n' "${summary[@]}"
+if [ "$skipped" -gt 0 ]; then
+    echo "$skipped checks did not run: they need root (CI runs them as root)"
+fi
 exit $failed

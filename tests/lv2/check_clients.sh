@@ -1,14 +1,16 @@
 #!/bin/sh
-# Debian's LV2 clients on the desktop bundle:
-#   validate   lv2_validate and sord_validate accept the bundle's files: no error, no warning;
+# Debian's LV2 clients on the desktop bundle, with LV2's own bundles and no other plug-ins':
+#   validate   sord_validate finds nothing in the bundle's files against LV2's vocabularies (the
+#              files lv2_validate reads), and sordi reads them without a warning;
 #   lv2info    lists the ports in parameter order, with their ranges, and the 17 presets, as the
 #              VST 2.x edition reports them (velmorax_render --list), and urid:map as an optional
 #              feature;
 #   lv2apply   renders a file with control values set by symbol, bit for bit as velmorax_render
 #              renders it with the same settings (lv2apply runs one frame at a time);
 #   lv2bench   runs it.
-#   check_clients.sh CHECK LV2_DIR BUNDLE URI RENDER_TOOL WORK_DIR
-#   (LV2_DIR holds the bundle folder named BUNDLE, the plug-in's URI is URI)
+#   check_clients.sh CHECK LV2_DIR BUNDLE URI RENDER_TOOL WORK_DIR [SYSTEM_LV2]
+#   (LV2_DIR holds the bundle folder named BUNDLE, the plug-in's URI is URI; SYSTEM_LV2 is where
+#   the system's bundles are, /usr/lib/lv2 unless given)
 set -eu
 
 check=$1
@@ -17,9 +19,7 @@ bundle=$lv2_dir/$3
 uri=$4
 render=$5
 work=$6
-# /usr/lib/lv2 holds the LV2 vocabularies, which give lilv the plug-in classes; nothing else is
-# on the path.
-export LV2_PATH="$lv2_dir:/usr/lib/lv2"
+system_lv2=${7:-/usr/lib/lv2}
 mkdir -p "$work"
 
 fail() {
@@ -27,25 +27,47 @@ fail() {
     exit 1
 }
 
-# Every line a validator prints besides its summary and the files it skips is a finding.
-validated() {
-    printf '%s\n' "$1" | grep -v -e '^Found 0 errors' -e '^Skipping file' || true
+# LV2's own bundles as Debian's lv2-dev installs them (the core, the extensions, the schemas):
+# they define the vocabularies and the plug-in classes. Other plug-ins' bundles beside them are
+# theirs to get right, so the clients and the validator see only these and ours.
+spec=$work/lv2-spec
+rm -rf "$spec"
+mkdir -p "$spec"
+for name in $(dpkg -L lv2-dev | sed -n 's|^/usr/lib/lv2/\([^/]*\.lv2\)$|\1|p'); do
+    ln -s "$system_lv2/$name" "$spec/$name"
+done
+[ -e "$spec/core.lv2/manifest.ttl" ] || fail "no LV2 core bundle in $system_lv2 (lv2-dev)"
+export LV2_PATH="$lv2_dir:$spec"
+
+# Vocabularies that hosts read but Debian ships no schema for: the validator can only call their
+# terms undefined, so a finding that names one is not held against the bundle.
+exempt_vocabularies="http://moddevices.com/ns/mod#"
+
+# findings [FILE...]: what sord_validate finds in LV2's own files and the given ones, one finding
+# a line (it breaks some over two), without its summary.
+findings() {
+    # shellcheck disable=SC2046 # one word per file
+    sord_validate -l $(find -L "$spec" -name '*.ttl' | LC_ALL=C sort) "$@" 2>&1 |
+        awk '/^\t/ { line = line $0; next } line != "" { print line } { line = $0 }
+             END { if (line != "") print line }' |
+        grep -v -e '^Found [0-9]* errors among' -e '^Skipping file' || true
 }
 
 case "$check" in
 validate)
-    out=$(lv2_validate "$bundle"/*.ttl 2>&1) || fail "lv2_validate: $out"
-    [ -z "$(validated "$out")" ] || fail "lv2_validate: $out"
-    printf '%s\n' "$out" | grep -q '^Found 0 errors' || fail "lv2_validate: $out"
-    schemas=$(find /usr/lib/lv2 -name '*.ttl' ! -name '*.doap.ttl' | sort)
-    # shellcheck disable=SC2086 # one word per file
-    out=$(sord_validate $schemas "$bundle"/*.ttl 2>&1) || fail "sord_validate: $out"
-    [ -z "$(validated "$out")" ] || fail "sord_validate: $out"
+    # Ours are the findings that our files add, less those about exempt vocabularies.
+    findings >"$work/spec-findings.txt"
+    findings "$bundle"/*.ttl | grep -vxF -f "$work/spec-findings.txt" >"$work/findings.txt" || true
+    for vocabulary in $exempt_vocabularies; do
+        grep -vF "$vocabulary" "$work/findings.txt" >"$work/judged.txt" || true
+        mv "$work/judged.txt" "$work/findings.txt"
+    done
+    [ ! -s "$work/findings.txt" ] || fail "sord_validate on $bundle: $(cat "$work/findings.txt")"
     for file in "$bundle"/*.ttl; do
         out=$(sordi "$file" 2>&1 >/dev/null) || fail "sordi cannot read $file: $out"
         [ -z "$out" ] || fail "sordi on $file: $out"
     done
-    echo "lv2_validate, sord_validate: no errors, no warnings"
+    echo "sord_validate against LV2's own bundles, sordi: no errors, no warnings in our files"
     ;;
 lv2info)
     lv2info "$uri" >"$work/lv2info.txt" 2>"$work/lv2info.err" || fail "lv2info: $(cat "$work/lv2info.err")"

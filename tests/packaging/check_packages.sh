@@ -12,7 +12,8 @@
 #   check_packages.sh DEB_DIR
 # The plain build trees build/x86_64, build/armhf and build/arm64 (TREE_PREFIX as for
 # tools/build-tree.sh) hold the old-system hosts and the render tool; the roots are made once
-# into build/roots (tests/packaging/make_root.sh). Needs root (chroot, debootstrap).
+# into build/roots (tests/packaging/make_root.sh). The whole roots need root (debootstrap,
+# chroot): run as another user, each prints one "skipped: needs root" line instead.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
@@ -28,6 +29,7 @@ lv2_binary=$lv2/$(identity kVelmoraxLv2Binary)
 lv2_description=$lv2/$(identity kVelmoraxLv2Description)
 lv2_presets=$lv2/$(identity kVelmoraxLv2Presets)
 failures=0
+skipped=0
 
 fail() {
     echo "FAIL: $*"
@@ -47,7 +49,8 @@ for deb in "${debs_of_version[@]}"; do
 done
 
 echo "--- lintian"
-lintian --allow-root --fail-on error --display-level '>=pedantic' "${debs_of_version[@]}" ||
+# lintian leaves a cache file in its temporary folder: this one is ours.
+TMPDIR=$work lintian --allow-root --fail-on error --display-level '>=pedantic' "${debs_of_version[@]}" ||
     fail "lintian reports errors"
 
 # The version the plug-in itself reports, as the LV2 bundle writes it and the README gives it.
@@ -139,6 +142,11 @@ snapshot() {
 check_root() {
     suite=$1 libc=$2 render_deb=${3-}
     root=$roots/$suite
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "$suite: skipped: needs root (debootstrap, and dpkg in a chroot)"
+        skipped=$((skipped + 1))
+        return
+    fi
     case $suite in
         bullseye) extra="lilv-utils" ;;
         bookworm) extra="lilv-utils libsndfile1" ;;
@@ -201,4 +209,8 @@ check_root bullseye 2.31
 check_root bookworm 2.36 "$render_deb"
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
-echo "packages: ok"
+if [ "$skipped" -eq 0 ]; then
+    echo "packages: ok"
+else
+    echo "packages: ok, but $skipped checks skipped: need root"
+fi

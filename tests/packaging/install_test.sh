@@ -1,7 +1,8 @@
 #!/bin/sh
 # make install's script into a scratch DESTDIR and a scratch home: exactly the desktop files land
 # where hosts look, also over an older bundle, the installed render tool finds the installed
-# plug-in, and uninstalling leaves no file behind.
+# plug-in, and uninstalling leaves no file and none of the folders the install made behind, but
+# the folders that were there.
 #   install_test.sh SOURCE_DIR VST_FILE LV2_BUNDLE RENDER_TOOL WORK_DIR
 set -eu
 
@@ -34,6 +35,10 @@ check() {
     echo old >"$old_bundle/retired.ttl"
     echo old >"$old_bundle/retired/velmorax.so"
     echo old >"$old_bundle/$first"
+    # The folders there before the install that uninstall must leave: all but the plug-in
+    # folders and the bundle.
+    kept=$(cd "$top" && find . -mindepth 1 -type d | grep -v -e "/$(basename "$bundle")" \
+        -e '/\.\{0,1\}vst$' -e '/\.\{0,1\}lv2$' | LC_ALL=C sort)
     "$script" install "$form" "$vst" "$bundle" "$render" "$manual" >/dev/null ||
         { fail "$form: install failed"; return; }
     [ "$(files "$top")" = "$expected" ] || fail "$form installed: $(files "$top" | tr '\n' ' ')"
@@ -56,6 +61,9 @@ check() {
     [ -z "$left" ] || fail "$form: uninstall left $(echo $left)"
     [ ! -e "$top/$plugin_dir/vst" ] && [ ! -e "$top/$plugin_dir/lv2" ] ||
         fail "$form: uninstall left the plug-in folders"
+    folders=$(cd "$top" && find . -mindepth 1 -type d | LC_ALL=C sort)
+    [ "$folders" = "$kept" ] ||
+        fail "$form: uninstall left the folders $(echo "$folders" | tr '\n' ' ')"
 }
 
 rm -rf "$work"
@@ -67,6 +75,7 @@ expected=$( {
     echo "$bundle_files" | sed 's|^|./usr/lib/lv2/|'
     echo ./usr/bin/velmorax_render
     echo ./usr/share/man/man1/velmorax_render.1
+    echo ./usr/lib/lv2/velmorax.lv2/.folders-made-by-install
 } | LC_ALL=C sort)
 DESTDIR=$work/destdir PREFIX=/usr check system "$work/destdir" usr/lib usr/bin "$expected"
 
@@ -75,8 +84,20 @@ expected=$( {
     echo "$bundle_files" | sed 's|^|./.lv2/|'
     echo ./.local/bin/velmorax_render
     echo ./.local/share/man/man1/velmorax_render.1
+    echo ./.lv2/velmorax.lv2/.folders-made-by-install
 } | LC_ALL=C sort)
 HOME=$work/home check user "$work/home" . .local/bin "$expected"
+
+# Folders that were there before the install stay, empty or not; those it made below them go.
+mkdir -p "$work/home/.local/bin" "$work/home/.local/share" "$work/home/.vst"
+touch "$work/home/.vst/other.so"
+for step in install install uninstall; do
+    HOME=$work/home "$script" $step user "$vst" "$bundle" "$render" "$manual" >/dev/null ||
+        fail "user $step over existing folders failed"
+done
+kept=$(cd "$work/home" && find . | LC_ALL=C sort | tr '\n' ' ')
+[ "$kept" = ". ./.local ./.local/bin ./.local/share ./.vst ./.vst/other.so " ] ||
+    fail "uninstall over existing folders left: $kept"
 
 # Without the built files, install refuses before copying anything.
 if DESTDIR=$work/destdir "$script" install system "$work/none.so" "$bundle" "$render" "$manual" \

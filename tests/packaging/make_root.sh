@@ -8,9 +8,11 @@ set -eu
 suite=$1
 dir=$2
 shift 2
+[ "$(id -u)" -eq 0 ] || { echo "make_root.sh: needs root (debootstrap, chroot)" >&2; exit 1; }
+command -v debootstrap >/dev/null 2>&1 ||
+    { echo "make_root.sh: debootstrap is missing (tools/install-deps.sh test installs it)" >&2; exit 1; }
 . "$(dirname "$0")/../../tools/debian-root-once.sh"
 begin_root "$dir"
-[ "$(id -u)" -eq 0 ] || { echo "make_root.sh: needs root (debootstrap, chroot)" >&2; exit 1; }
 echo "Making the Debian $suite root in $dir"
 include=$(echo "$@" | tr ' ' ,)
 debootstrap --variant=minbase ${include:+--include="$include"} "$suite" "$dir" \

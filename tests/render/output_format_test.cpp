@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "audio_file.h"
 #include "output_format.h"
 #include "render_error.h"
+
+// From the clock shift linked in: CLOCK_SHIFT_SECONDS moves the wall clock libsndfile reads.
+extern "C" int clockShiftLoaded();
 
 namespace fs = std::filesystem;
 using namespace render;
@@ -78,8 +82,10 @@ TEST(OutputLength, WavBecomesRf64AndAiffIsRefusedPastTheLimit) {
     }
 }
 
-// The same writer and format a render past the limit gets, for a file of a few frames.
+// The same writer and format a render past the limit gets, for a file of a few frames: it reads
+// back, and written again a day later it has the same bytes (no time in a PEAK chunk).
 TEST(OutputLength, AnRf64FileIsWrittenThroughTheRenderWriter) {
+    ASSERT_EQ(clockShiftLoaded(), 1);
     char pattern[] = "/tmp/render_format_test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
@@ -91,11 +97,16 @@ TEST(OutputLength, AnRf64FileIsWrittenThroughTheRenderWriter) {
         std::vector<float> frames(2000);
         for (size_t i = 0; i < frames.size(); ++i)
             frames[i] = (i % 2 ? -0.5f : 0.25f) * (i % 100) / 100.0f;
-        {
+        const auto writeAt = [&](const char* shiftSeconds) {
+            setenv("CLOCK_SHIFT_SECONDS", shiftSeconds, 1);
             AudioWriter writer(target, 2, 48000, format);
             writer.write(frames.data(), 1000);
             writer.commit();
-        }
+            unsetenv("CLOCK_SHIFT_SECONDS");
+            std::ifstream in(target, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        EXPECT_TRUE(writeAt("0") == writeAt("90061")) << "the files differ";
         char magic[5] = {};
         std::ifstream(target, std::ios::binary).read(magic, 4);
         EXPECT_EQ(std::string(magic), "RF64");

@@ -79,6 +79,13 @@ std::string shellQuoted(const std::string& word) {
     return out + "'";
 }
 
+// The shell words that load a library into the tool ahead of the others. An instrumented tool
+// would refuse a library loaded ahead of its sanitizer's.
+std::string preloading(const std::string& library) {
+    return "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD=" +
+           shellQuoted(library);
+}
+
 // prefix: shell words run before the tool, such as "cd DIR &&" or "HOME=DIR".
 ToolRun runTool(const std::vector<std::string>& args, const std::string& prefix = "",
                 const std::string& tool = RENDER_TOOL_PATH) {
@@ -528,6 +535,47 @@ TEST_F(RenderTool, WritesTheFormatTheExtensionNamesAndSaysWhatItWrote) {
     EXPECT_EQ(quiet.output, "");
 }
 
+// A render a day later gives the same bytes in every format and width the tool writes: no time
+// of writing (the PEAK chunk of float WAV and AIFF) and no serial number drawn from the clock
+// (an Ogg stream's).
+TEST_F(RenderTool, WritesTheSameBytesAtAnotherTime) {
+    const std::string later = "CLOCK_SHIFT_SECONDS=90061 " + preloading(CLOCK_SHIFT_PATH);
+    const ToolRun now = runTool({"+%s"}, "", "date");
+    const ToolRun shifted = runTool({"+%s"}, later, "date");
+    ASSERT_NEAR(std::stoll(shifted.output) - std::stoll(now.output), 90061, 5) << "no shift";
+
+    // Two seconds of changing stereo, so that the Ogg stream and the FLAC file span many pages
+    // and frames.
+    const fs::path in = dir / "in.wav";
+    writeAudio(in, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 96000, [](sf_count_t f, int c) {
+        return 0.4f * std::sin(0.01f * f * (1 + c)) +
+               0.1f * static_cast<float>(f * 7919 % 1000) / 1000.0f;
+    });
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"out.wav", "32"},  {"out.wav", "24"},  {"out.wav", "16"},  {"out.w64", "32"},
+        {"out.w64", "24"},  {"out.w64", "16"},  {"out.aiff", "32"}, {"out.aiff", "24"},
+        {"out.aiff", "16"}, {"out.flac", "24"}, {"out.flac", "16"}, {"out.ogg", nullptr},
+    };
+    for (const auto& [name, bits] : cases) {
+        SCOPED_TRACE(std::string(name) + " " + (bits == nullptr ? "" : bits));
+        std::vector<std::string> args{"--plugin", FIXTURE_EFFECT_PATH, "-q", in.string()};
+        if (bits != nullptr) args.insert(args.end(), {"--bits", bits});
+        std::string bytes[2];
+        for (int run = 0; run < 2; ++run) {
+            const fs::path target = dir / (std::to_string(run) + name);
+            args.push_back(target.string());
+            const ToolRun result = runTool(args, run == 0 ? "" : later);
+            args.pop_back();
+            ASSERT_EQ(result.status, 0) << result.output;
+            bytes[run] = fileText(target);
+        }
+        EXPECT_GT(bytes[0].size(), 1000u);
+        EXPECT_TRUE(bytes[0] == bytes[1]) << "the files differ";
+    }
+    // The rewritten Ogg stream still reads: its pages' checksums hold.
+    EXPECT_EQ(readAudio(dir / "0out.ogg").info.frames, 96000);
+}
+
 // A cut-off copy: libsndfile reads up to where the file ends, and the tool says so.
 TEST_F(RenderTool, WarnsOfACutShortInputAndRendersWhatItHolds) {
     struct Case {
@@ -656,11 +704,9 @@ TEST_F(RenderTool, ReplacesAnExistingOutputKeepingItsPermissionsAndLinks) {
 TEST_F(RenderTool, AFinishThatCannotRenameFailsAndKeepsTheEarlierOutput) {
     std::ofstream(out) << "earlier result";
     const auto before = snapshot();
-    // An instrumented tool would refuse a library loaded ahead of its sanitizer's.
     const ToolRun run =
         runTool({"--plugin", FIXTURE_EFFECT_PATH, "-t", "0", mono.string(), out.string()},
-                "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 LD_PRELOAD=" +
-                    shellQuoted(RENAME_FAILS_PATH));
+                preloading(RENAME_FAILS_PATH));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output,
               "velmorax_render: cannot write \"" + out.string() + "\": Operation not permitted\n");

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "ogg_serial.h"
+#include "peak_time.h"
 #include "render_error.h"
 
 namespace render {
@@ -34,6 +36,9 @@ void watchInterrupts(const std::string& path) {
 }
 
 void stopWatching() { pendingPath[0] = '\0'; }
+
+// libsndfile's compression level from 0 to 1 for FLAC's levels 0 to 8: level 2.
+constexpr double kFlacFixedPredictors = 0.25;
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -100,7 +105,7 @@ int64_t AudioReader::read(float* interleaved, int64_t count) {
 
 AudioWriter::AudioWriter(const std::string& target, int channels, int sampleRate,
                          const OutputFormat& format)
-    : target_(target) {
+    : target_(target), container_(format.sndfileFormat & SF_FORMAT_TYPEMASK) {
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -132,6 +137,13 @@ AudioWriter::AudioWriter(const std::string& target, int channels, int sampleRate
     }
     // Integer samples beyond full scale are clipped rather than wrapped around.
     if (format.integer) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // libFLAC chooses its linear prediction routines by the processor (AVX2 and FMA or not) and
+    // then now and then encodes a block differently. Its fixed predictors (level 2 of 0 to 8)
+    // are integer arithmetic: the same bytes on every processor, for files a few % larger.
+    if (container_ == SF_FORMAT_FLAC) {
+        double level = kFlacFixedPredictors;
+        sf_command(file_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    }
 }
 
 AudioWriter::~AudioWriter() {
@@ -147,6 +159,11 @@ void AudioWriter::commit() {
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) throw RenderError("writing " + quoted(target_) + " failed");
+    // libsndfile writes the clock into two formats; the same render must give the same bytes.
+    if (container_ == SF_FORMAT_OGG) setOggSerialFromContent(temporary_);
+    if (container_ == SF_FORMAT_WAV || container_ == SF_FORMAT_WAVEX ||
+        container_ == SF_FORMAT_RF64 || container_ == SF_FORMAT_AIFF)
+        clearPeakTime(temporary_);
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw RenderError("cannot write " + quoted(target_) + ": " + std::strerror(errno));
     committed_ = true;

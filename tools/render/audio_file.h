@@ -1,6 +1,6 @@
 // Audio files through libsndfile: any format it reads, mono or stereo, in; the format the
 // output's name asks for out, written to a temporary file beside the target and renamed only
-// when complete.
+// when complete, the same bytes for the same samples whenever it is written.
 #pragma once
 
 #include <sndfile.h>
@@ -50,7 +50,8 @@ public:
     AudioWriter& operator=(const AudioWriter&) = delete;
 
     void write(const float* interleaved, int64_t count);
-    // Closes the file and renames it to the target.
+    // Closes the file, takes the clock out of it (a PEAK chunk's time, an Ogg stream's serial
+    // number) and renames it to the target.
     void commit();
 
 private:
@@ -58,6 +59,7 @@ private:
 
     std::string target_;
     std::string temporary_;
+    int container_;  // libsndfile's major format
     SNDFILE* file_ = nullptr;
     bool committed_ = false;
 };
