@@ -23,6 +23,11 @@ constexpr double kShortTrigger = 360.0;  // ratio >= 1: search once the delay ha
 // Room for the interpolated read, the same at every scale.
 constexpr double kMinDelay = VoiceRing::kReadClearance;
 constexpr double kMaxDelay = 8176.0;
+// The voice steps rely on this: a head that follows inside the bounds meets its trigger before
+// either bound, at every scale.
+static_assert(kMinDelay <= kShortTrigger && kSmooth.longTrigger <= kMaxDelay &&
+                  kTight.longTrigger <= kMaxDelay,
+              "the triggers lie inside the main head's bounds");
 constexpr int32_t kMaxCandidateDelay = 7592;
 constexpr int32_t kCandidateMargin = 8;  // a candidate lies at least this far beyond the window
 
@@ -195,7 +200,8 @@ LagGrid lagGrid(const PitchVoice& v, const SearchWindow& w) {
 
 // The lag of the grid whose candidate correlates best with the window, less a penalty that grows
 // towards the ends of the range; on a tie the earlier, more negative lag.
-int32_t bestLag(const VoiceRing& ring, int32_t newest, const SearchWindow& w, const LagGrid& g) {
+int32_t bestLag(const VoiceRing& ring, int32_t newest, const SearchWindow& w, const LagGrid& g,
+                const splice::Kernels& sums) {
     splice::Span span;
     span.ring = ring.samples();
     span.ringMask = ring.mask();
@@ -206,16 +212,16 @@ int32_t bestLag(const VoiceRing& ring, int32_t newest, const SearchWindow& w, co
     span.firstLag = g.first;
     span.lastLag = g.last;
     span.range = g.range;
-    return splice::bestLag(span);
+    return splice::bestLag(span, sums);
 }
 
 }  // namespace
 
-void PitchVoice::findSplice(const VoiceRing& ring, int32_t newest) {
+void PitchVoice::findSplice(const VoiceRing& ring, int32_t newest, const splice::Kernels& sums) {
     const int32_t fadeLength = crossfadeLength(ratio_, distances_);
     const SearchWindow window = searchWindow(*this, newest, fadeLength);
     const LagGrid grid = lagGrid(*this, window);
-    const int32_t lag = grid.first <= grid.last ? bestLag(ring, newest, window, grid) : 0;
+    const int32_t lag = grid.first <= grid.last ? bestLag(ring, newest, window, grid, sums) : 0;
 
     heads.fadePhase = 0.0f;
     heads.spliceDelay = grid.target + lag;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "run_sums.h"
 #include "voice_ring.h"
 
 class PitchVoice {
@@ -76,7 +77,8 @@ public:
     // Called when the main head has drifted to its trigger: places the next splice where the
     // waveform best repeats, the newest sample being at index newest of the ring (which need not
     // be the ring's writeIndex yet, in the middle of a chunk). Needs the ring at the voice's scale.
-    void findSplice(const VoiceRing& ring, int32_t newest);
+    // Any set of sums gives the same splice.
+    void findSplice(const VoiceRing& ring, int32_t newest, const splice::Kernels& sums);
 
 private:
     float ratio_ = 0.5f;

@@ -8,5 +8,5 @@
 // scans them all); NaN and both zeros come back unchanged.
 float portableTanh(float x);
 
-// out[i] = portableTanh(x[i]) for i < n, bit for bit, several at a time; out may be x.
-void portableTanhBlock(const float* x, float* out, int32_t n);
+// The same over a block, several values at a time where the instruction set allows: the
+// TanhBlock kernels (kernel_set.h).

@@ -1,6 +1,6 @@
 // The kernels behind the splice search's sums, one set per instruction set. Every set adds the
-// same products in the same order, so which set runs changes no bit; the choice is made in
-// chosenKernels alone.
+// same products in the same order, so which set runs changes no bit; the choice is made with
+// every other kernel's, in chosenKernelSet (kernel_set.h).
 //
 // The order: product k of a sum goes to lane k % 4, each lane adds its products in increasing k
 // starting from +0.0, and the lanes combine as (lane0 + lane2) + (lane1 + lane3).
@@ -53,8 +53,15 @@ struct ChainPass {
 using Normalise = void (*)(double refEnergy, const double* cross, const double* energy,
                            int32_t runs, float* rho);
 
+// out[k] = ring[(start + stride * k) mod (ringMask + 1)] widened to double, for k < n: the
+// samples a search compares, laid out contiguously (the ring holds ringMask + 1 samples, a power
+// of two and a multiple of stride).
+using Gather = void (*)(const float* ring, int32_t ringMask, int32_t start, int32_t stride,
+                        int32_t n, double* out);
+
 struct Kernels {
     const char* name;
+    Gather gather;
     CrossPass wideCross;    // the most runs per pass
     CrossPass narrowCross;  // what the wide passes leave, a few at a time
     CrossSum oneCross;      // one run: whatever the passes above leave
@@ -74,13 +81,9 @@ const Kernels& vfpKernels();
 #endif
 #if defined(__x86_64__)
 const Kernels& sse2Kernels();
-// Only where avx2Usable(): AVX2 and FMA.
+// Only where the processor has AVX2 and FMA.
 const Kernels& avx2Kernels();
-bool avx2Usable();
 #endif
-
-// The widest set this processor runs.
-const Kernels& chosenKernels();
 
 // The combined sums of candidate runs i < runs (at most kBatchRuns), run i starting at cand + i,
 // each over n products: cross[i] = sum of ref[k] * cand[i + k], energy[i] = sum of cand[i + k]^2.

@@ -1,7 +1,7 @@
 // The x86_64 kernels for processors with AVX2 and FMA: the four lanes of a sum in one register,
 // fused multiply-add (exact in these sums, run_sums.h). Compiled for the baseline processor like
-// the rest; only these functions use the wider instructions, and only after avx2Usable() has
-// said yes.
+// the rest; only these functions use the wider instructions, and only in the kernel set that
+// requires them (kernel_set.cpp).
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -69,13 +69,10 @@ VELMORAX_AVX2 void normalise(double refEnergy, const double* cross, const double
     if (i < runs) plain::normalise(refEnergy, cross + i, energy + i, runs - i, rho + i);
 }
 
-constexpr Kernels kAvx2{"avx2",       {8, crossPass<8>},  {4, crossPass<4>},
-                        crossPass<1>, {16, chainPass<4>}, chainPass<1>,
-                        normalise};
+constexpr Kernels kAvx2{"avx2",       plain::gather,      {8, crossPass<8>}, {4, crossPass<4>},
+                        crossPass<1>, {16, chainPass<4>}, chainPass<1>,      normalise};
 
 }  // namespace
-
-bool avx2Usable() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
 const Kernels& avx2Kernels() { return kAvx2; }
 

@@ -70,8 +70,9 @@ void normalise(double refEnergy, const double* cross, const double* energy, int3
 }
 
 template <class P, int WideRuns, int WideChains>
-constexpr Kernels kernels(const char* name) {
+constexpr Kernels kernels(const char* name, Gather gather) {
     return Kernels{name,
+                   gather,
                    {WideRuns, crossPass<P, WideRuns>},
                    {2, crossPass<P, 2>},
                    crossPass<P, 1>,

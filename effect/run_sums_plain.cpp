@@ -6,6 +6,7 @@ namespace splice {
 namespace {
 
 constexpr Kernels kPlain{"plain",
+                         plain::gather,
                          {3, plain::crossPass<3>},
                          {2, plain::crossPass<2>},
                          plain::crossPass<1>,

@@ -34,6 +34,36 @@ inline void chainPass(const double* cand, int32_t groups, double* chain) {
     VELMORAX_UNROLL for (int s = 0; s < C; ++s) chain[s] = acc[s];
 }
 
+// The gather's contiguous runs: up to the end of the ring, then on from its start (a search's
+// stretch wraps at most once). copy(from, run, out) takes every stride-th sample of a run.
+template <class Copy>
+inline void gatherRuns(const float* ring, int32_t ringMask, int32_t start, int32_t stride,
+                       int32_t n, double* out, Copy copy) {
+    int32_t index =
+        static_cast<int32_t>(static_cast<uint32_t>(start) & static_cast<uint32_t>(ringMask));
+    while (n > 0) {
+        const int32_t untilWrap = (ringMask + 1 - index + stride - 1) / stride;
+        const int32_t run = n < untilWrap ? n : untilWrap;
+        copy(ring + index, run, out);
+        out += run;
+        n -= run;
+        index = (index + stride * run) & ringMask;
+    }
+}
+
+// out[k] = from[stride * k] for first <= k < n.
+inline void copyEvery(const float* from, int32_t stride, int32_t first, int32_t n, double* out) {
+    for (int32_t k = first; k < n; ++k) out[k] = static_cast<double>(from[stride * k]);
+}
+
+inline void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n,
+                   double* out) {
+    gatherRuns(ring, ringMask, start, stride, n, out,
+               [stride](const float* from, int32_t run, double* to) {
+                   copyEvery(from, stride, 0, run, to);
+               });
+}
+
 inline void normalise(double refEnergy, const double* cross, const double* energy, int32_t runs,
                       float* rho) {
     for (int32_t i = 0; i < runs; ++i) {

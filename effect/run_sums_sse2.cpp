@@ -36,7 +36,7 @@ struct Sse2 {
 };
 
 // Eight sums, six pairs of samples and the reference: 16 registers.
-constexpr Kernels kSse2 = pairs::kernels<Sse2, 4, 8>("sse2");
+constexpr Kernels kSse2 = pairs::kernels<Sse2, 4, 8>("sse2", plain::gather);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernel_set.h"
 #include "portable_tanh.h"
 
 // Past the knee at 0.9: the tanh's argument for a magnitude, and the clipped sample of x from
@@ -25,20 +26,25 @@ inline float softClip(float x) {
 }
 
 // out[i] = softClip(x[i]) for i < n <= kSoftClipBlock, bit for bit: the samples past the knee
-// gathered, and their tanh taken several at a time. out and x do not overlap.
+// gathered, and their tanh taken several at a time by tanhBlock (any kernel set's). out and x do
+// not overlap.
 constexpr int32_t kSoftClipBlock = 128;
-inline void softClipBlock(const float* x, float* out, int32_t n) {
+inline void softClipBlock(const float* x, float* out, int32_t n, TanhBlock tanhBlock) {
     float knee[kSoftClipBlock];
     int32_t at[kSoftClipBlock];
     int32_t m = 0;
     for (int32_t i = 0; i < n; ++i) {
         const float magnitude = std::fabs(x[i]);
-        out[i] = std::isnan(x[i]) ? 0.0f : x[i];
-        if (magnitude > kKnee) {
+        // A sample inside the knee passes after one comparison, which fails for NaN.
+        if (magnitude <= kKnee) {
+            out[i] = x[i];
+        } else if (std::isnan(x[i])) {
+            out[i] = 0.0f;
+        } else {
             knee[m] = kneeArgument(magnitude);
             at[m++] = i;
         }
     }
-    portableTanhBlock(knee, knee, m);
+    tanhBlock(knee, knee, m);
     for (int32_t k = 0; k < m; ++k) out[at[k]] = kneeOutput(x[at[k]], knee[k]);
 }

@@ -1,15 +1,11 @@
 // The splice search's scoring over a ring: the window and the candidates gathered once, their sums
-// in batches of lags through the chosen kernels, then each lag's score.
+// in batches of lags through the instance's kernels, then each lag's score.
 #include "splice_search.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "run_sums.h"
-
-#if defined(__aarch64__)
-#include <arm_neon.h>
-#endif
 
 namespace splice {
 
@@ -37,18 +33,6 @@ int32_t lagNearestZero(const Span& span) {
 }
 
 }  // namespace
-
-const Kernels& chosenKernels() {
-#if defined(__x86_64__)
-    return avx2Usable() ? avx2Kernels() : sse2Kernels();
-#elif defined(__aarch64__)
-    return neonKernels();
-#elif defined(__arm__)
-    return vfpKernels();
-#else
-    return plainKernels();
-#endif
-}
 
 void runSums(const Kernels& kernels, const double* ref, const double* cand, int32_t n, int32_t runs,
              double* cross, double* energy) {
@@ -101,40 +85,10 @@ double energyOf(const Kernels& kernels, const double* ref, int32_t n) {
     return energy;
 }
 
-void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n,
-            double* out) {
-    // Contiguous runs: up to the end of the ring, then on from its start (a search's stretch
-    // wraps at most once).
-    int32_t index =
-        static_cast<int32_t>(static_cast<uint32_t>(start) & static_cast<uint32_t>(ringMask));
-    while (n > 0) {
-        const int32_t untilWrap = (ringMask + 1 - index + stride - 1) / stride;
-        const int32_t run = n < untilWrap ? n : untilWrap;
-        const float* from = ring + index;
-        int32_t k = 0;
-#if defined(__aarch64__)
-        // Every second sample, four at a time: a load of eight takes them apart. It reads one
-        // sample past the fourth, so the last of the run is left to the loop below.
-        if (stride == 2) {
-            for (; k + 4 < run; k += 4) {
-                const float32x4_t even = vld2q_f32(from + 2 * k).val[0];
-                vst1q_f64(out + k, vcvt_f64_f32(vget_low_f32(even)));
-                vst1q_f64(out + k + 2, vcvt_high_f64_f32(even));
-            }
-        }
-#endif
-        for (; k < run; ++k) out[k] = static_cast<double>(from[stride * k]);
-        out += run;
-        n -= run;
-        index = (index + stride * run) & ringMask;
-    }
-}
-
-int32_t bestLag(const Span& span) {
-    const Kernels& kernels = chosenKernels();
+int32_t bestLag(const Span& span, const Kernels& kernels) {
     const int32_t padded = paddedLength(span.products);
     alignas(16) double ref[kMaxProducts];
-    gather(span.ring, span.ringMask, span.refStart, span.stride, span.products, ref);
+    kernels.gather(span.ring, span.ringMask, span.refStart, span.stride, span.products, ref);
     std::fill(ref + span.products, ref + padded, 0.0);
     // A sum of squares is 0 only when every sample is: the outcome is known without the sums.
     const double refEnergy = energyOf(kernels, ref, span.products);
@@ -144,8 +98,8 @@ int32_t bestLag(const Span& span) {
                              span.stride};
     // One copy of every stretch the candidates read, one element per stride.
     alignas(16) double cand[kMaxLags - 1 + kMaxProducts];
-    gather(span.ring, span.ringMask, span.lagZeroStart - span.lastLag, span.stride,
-           runs.count - 1 + padded, cand);
+    kernels.gather(span.ring, span.ringMask, span.lagZeroStart - span.lastLag, span.stride,
+                   runs.count - 1 + padded, cand);
 
     // Sums and correlations for a batch of runs first, then their scores: the divisions and square
     // roots of a batch overlap instead of waiting behind each lag's sums, and the batch's runs
@@ -164,6 +118,8 @@ int32_t bestLag(const Span& span) {
         kernels.normalise(refEnergy, cross, energy, end - begin, rho);
         // The lag as a float steps exactly: whole numbers far inside float's 24 bits.
         float lag = static_cast<float>(runs.lag(end - 1));
+        // Four lags a turn: the loop's own count and branch are a third of a lag's work.
+#pragma GCC unroll 4
         for (int32_t i = end - 1; i >= begin; --i, lag += step) {
             const float score = rho[i - begin] + (std::fabs(lag) * kLagPenalty) / penaltyScale;
             if (score > bestScore) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "run_sums.h"
+
 namespace splice {
 
 // The most samples a search compares per candidate, and the most lags it scores.
@@ -29,11 +31,7 @@ struct Span {
 
 // The lag whose candidate correlates best with the window (normalised correlation, in double,
 // rounded to float), less a penalty of 0.02 |lag| / range; on equal scores the more negative lag.
-int32_t bestLag(const Span& span);
-
-// out[k] = ring[(start + stride * k) mod (ringMask + 1)] widened to double, for k < n: the
-// samples the search compares, laid out contiguously.
-void gather(const float* ring, int32_t ringMask, int32_t start, int32_t stride, int32_t n,
-            double* out);
+// The same lag with every kernel set.
+int32_t bestLag(const Span& span, const Kernels& kernels);
 
 }  // namespace splice

@@ -240,7 +240,7 @@ void Velmorax::process(mpc::ProcessContext& context) {
             mono[i] = (finiteOrZero(chunkLeft[i]) + finiteOrZero(chunkRight[i])) * 0.5f;
         }
         float voiced[kChunkFrames][kNumVoices];
-        voices.process(mono, voiced, frames);
+        voices.process(kernels_, mono, voiced, frames);
         // Silent voices into a filter without state: the filter's output is +0 throughout and its
         // state stays +0, so the wet signal is +0 whatever the gate.
         const bool wetSilent = filter.settled() && allZero(&voiced[0][0], frames * kNumVoices);
@@ -288,8 +288,10 @@ void Velmorax::process(mpc::ProcessContext& context) {
         // The clipper last, over the chunk: its tanh would otherwise push the chain's state out of
         // registers on every sample, and over a chunk it takes several samples at a time.
         static_assert(kChunkFrames <= kSoftClipBlock, "the clipper takes a whole chunk");
-        if (outLeft != nullptr) softClipBlock(unclippedLeft, outLeft + first, frames);
-        if (writeRight) softClipBlock(unclippedRight, outRight + first, frames);
+        if (outLeft != nullptr) {
+            softClipBlock(unclippedLeft, outLeft + first, frames, kernels_.tanhBlock);
+        }
+        if (writeRight) softClipBlock(unclippedRight, outRight + first, frames, kernels_.tanhBlock);
     }
     envelope = env, gate = gateGain;
     lowPass.takeState(filter);

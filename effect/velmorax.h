@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "../framework/plugin.h"
+#include "kernel_set.h"
 #include "low_pass.h"
 #include "soft_clip.h"
 #include "voice_bank.h"
@@ -104,6 +105,9 @@ private:
 
     void voiceSettings(float ratios[kNumVoices], bool& tight) const;
     float levelTarget(int32_t index) const;
+
+    // The processor's widest kernels, chosen once for the instance's life.
+    const KernelSet kernels_ = chosenKernelSet();
 
     BlockSettings settings{};
     uint32_t settingsCells[kNumParams] = {};  // the cells' bits the settings were computed from

@@ -61,9 +61,10 @@ public:
     }
 
     // Appends input[i] for i < frames, one at a time: after each, calls each(i, index), which may
-    // read the ring up to that index but not write it. writeIndex() moves on at the end.
+    // read the ring up to that index but not write it. writeIndex() moves on at the end. Always
+    // inline, so that each is compiled into its caller's loop, for the caller's instruction set.
     template <class Each>
-    void writeEach(const float* input, int32_t frames, Each&& each) {
+    [[gnu::always_inline]] void writeEach(const float* input, int32_t frames, Each&& each) {
         const int32_t m = mask();
         int32_t w = writeIndex_;
         for (int32_t i = 0; i < frames; ++i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "float_bits.h"
+#include "kernel_set.h"
 #include "pitch_voice.h"
 #include "plain_splice_search.h"
 #include "voice_bank.h"
@@ -523,37 +524,42 @@ TEST(VoiceBank, LanesChunksAndSilenceGiveTheBitsOfThePlainPath) {
             for (const int32_t scale : {1, 2}) {
                 SCOPED_TRACE(::testing::Message()
                              << "tight " << tight << " ratios " << ratios[0] << " scale " << scale);
-                auto bank = std::make_unique<VoiceBank>();
-                auto plain = std::make_unique<VoiceBank>();
-                for (VoiceBank* b : {bank.get(), plain.get()}) {
+                const auto setUp = [&](VoiceBank& b) {
                     for (int32_t v = 0; v < kVoices; ++v) {
-                        b->voices[v].setRatio(ratios[v]);
-                        b->voices[v].setTight(tight);
+                        b.voices[v].setRatio(ratios[v]);
+                        b.voices[v].setTight(tight);
                     }
-                    b->setScale(scale);
-                }
+                    b.setScale(scale);
+                };
+                auto plain = std::make_unique<VoiceBank>();
+                setUp(*plain);
                 std::vector<float> expected(frames * kVoices), actual(frames * kVoices);
                 for (size_t i = 0; i < frames; ++i) {
                     processVoicesPlain(plain->ring, plain->voices, kVoices, &in[i],
                                        &expected[i * kVoices], 1);
                 }
-                auto* out = reinterpret_cast<float(*)[kVoices]>(actual.data());
-                bool skipped = false;
-                for (size_t i = 0, n = 1; i < frames; i += n, n = n % 190 + 37) {
-                    n = std::min(n, frames - i);
-                    skipped = skipped || (i >= 12000 && bank->ring.silent());
-                    bank->process(in.data() + i, out + i, static_cast<int32_t>(n));
-                }
-                EXPECT_TRUE(skipped) << "the silence filled the ring";
-                for (size_t k = 0; k < frames * kVoices; ++k) {
-                    ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
-                        << "frame " << k / kVoices << " voice " << k % kVoices;
-                }
-                for (int32_t v = 0; v < kVoices; ++v) {
-                    EXPECT_EQ(bitsOf(bank->voices[v].heads.delay),
-                              bitsOf(plain->voices[v].heads.delay));
-                    EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay),
-                              bitsOf(plain->voices[v].heads.spliceDelay));
+                for (const KernelSet& set : runnableKernelSets()) {
+                    SCOPED_TRACE(set.name);
+                    auto bank = std::make_unique<VoiceBank>();
+                    setUp(*bank);
+                    auto* out = reinterpret_cast<float(*)[kVoices]>(actual.data());
+                    bool skipped = false;
+                    for (size_t i = 0, n = 1; i < frames; i += n, n = n % 190 + 37) {
+                        n = std::min(n, frames - i);
+                        skipped = skipped || (i >= 12000 && bank->ring.silent());
+                        bank->process(set, in.data() + i, out + i, static_cast<int32_t>(n));
+                    }
+                    EXPECT_TRUE(skipped) << "the silence filled the ring";
+                    for (size_t k = 0; k < frames * kVoices; ++k) {
+                        ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
+                            << "frame " << k / kVoices << " voice " << k % kVoices;
+                    }
+                    for (int32_t v = 0; v < kVoices; ++v) {
+                        EXPECT_EQ(bitsOf(bank->voices[v].heads.delay),
+                                  bitsOf(plain->voices[v].heads.delay));
+                        EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay),
+                                  bitsOf(plain->voices[v].heads.spliceDelay));
+                    }
                 }
             }
         }
@@ -578,26 +584,32 @@ TEST(VoiceBank, SilenceAfterAShortSoundLeavesNoGhostAtAnyBlockSize) {
         for (int32_t i = 0; i < 9000; ++i) in.push_back(musical(i));
         const size_t frames = in.size();
 
-        auto bank = std::make_unique<VoiceBank>();
+        const auto setUp = [&](VoiceBank& b) {
+            b.setScale(1);
+            for (int32_t v = 0; v < kVoices; ++v) b.voices[v].setRatio(ratios[v]);
+        };
         auto plain = std::make_unique<VoiceBank>();
-        for (VoiceBank* b : {bank.get(), plain.get()}) {
-            b->setScale(1);
-            for (int32_t v = 0; v < kVoices; ++v) b->voices[v].setRatio(ratios[v]);
-        }
+        setUp(*plain);
         std::vector<float> expected(frames * kVoices), actual(frames * kVoices);
         processVoicesPlain(plain->ring, plain->voices, kVoices, in.data(), expected.data(),
                            static_cast<int32_t>(frames));
-        auto* out = reinterpret_cast<float(*)[kVoices]>(actual.data());
-        bool shortcut = false;
-        for (size_t i = 0; i < frames; i += static_cast<size_t>(block)) {
-            const size_t n = std::min(frames - i, static_cast<size_t>(block));
-            shortcut = shortcut || (bank->ring.silent() && i >= soundEnd && i + n <= silenceEnd);
-            bank->process(in.data() + i, out + i, static_cast<int32_t>(n));
-        }
-        EXPECT_TRUE(shortcut) << "the silence outlasted the ring";
-        for (size_t k = 0; k < frames * kVoices; ++k) {
-            ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
-                << "frame " << k / kVoices << " voice " << k % kVoices;
+        for (const KernelSet& set : runnableKernelSets()) {
+            SCOPED_TRACE(set.name);
+            auto bank = std::make_unique<VoiceBank>();
+            setUp(*bank);
+            auto* out = reinterpret_cast<float(*)[kVoices]>(actual.data());
+            bool shortcut = false;
+            for (size_t i = 0; i < frames; i += static_cast<size_t>(block)) {
+                const size_t n = std::min(frames - i, static_cast<size_t>(block));
+                shortcut =
+                    shortcut || (bank->ring.silent() && i >= soundEnd && i + n <= silenceEnd);
+                bank->process(set, in.data() + i, out + i, static_cast<int32_t>(n));
+            }
+            EXPECT_TRUE(shortcut) << "the silence outlasted the ring";
+            for (size_t k = 0; k < frames * kVoices; ++k) {
+                ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
+                    << "frame " << k / kVoices << " voice " << k % kVoices;
+            }
         }
     }
 }
@@ -612,12 +624,12 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
     std::vector<std::pair<int32_t, int32_t>> runs;  // the fast voice, the candidate delay
     for (int32_t fast = 0; fast < kVoices; ++fast)
         for (const int32_t delay : {330, 420, 520, 900}) runs.emplace_back(fast, delay);
-    for (const auto& [fast, candidateDelay] : runs) {
+    for (const auto& run : runs) {
+        // Named copies, not a structured binding: the lambda below captures them.
+        const int32_t fast = run.first, candidateDelay = run.second;
         SCOPED_TRACE(::testing::Message()
                      << "candidate delay " << candidateDelay << ", fast voice " << fast);
         std::mt19937 rng(static_cast<uint32_t>(candidateDelay));
-        auto bank = std::make_unique<VoiceBank>();
-        auto plain = std::make_unique<VoiceBank>();
         std::vector<float> ring(VoiceRing::kBaseSize);
         for (float& x : ring) x = noise(rng);
         // The window lies just behind the main head, which searches on its first sample.
@@ -628,15 +640,17 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
                  VoiceRing::kBaseSize] =
                 ring[(window + VoiceRing::kBaseSize) % VoiceRing::kBaseSize];
         }
-        for (VoiceBank* b : {bank.get(), plain.get()}) {
-            b->setScale(1);
-            for (int32_t i = 0; i < VoiceRing::kBaseSize; ++i) b->ring.put(i, ring[i]);
+        const auto setUp = [&](VoiceBank& b) {
+            b.setScale(1);
+            for (int32_t i = 0; i < VoiceRing::kBaseSize; ++i) b.ring.put(i, ring[i]);
             for (int32_t v = 0; v < kVoices; ++v) {
-                b->voices[v].setRatio(v == fast ? 5.0f : 0.5f);
-                b->voices[v].setTight(true);
-                b->voices[v].heads.delay = kHead;
+                b.voices[v].setRatio(v == fast ? 5.0f : 0.5f);
+                b.voices[v].setTight(true);
+                b.voices[v].heads.delay = kHead;
             }
-        }
+        };
+        auto plain = std::make_unique<VoiceBank>();
+        setUp(*plain);
         std::vector<float> in(128);
         for (float& x : in) x = noise(rng);
         std::vector<float> expected(in.size() * kVoices), actual(in.size() * kVoices);
@@ -644,15 +658,20 @@ TEST(VoiceBank, SplicesCloseBehindTheNewestSampleGiveTheBitsOfThePlainPath) {
             processVoicesPlain(plain->ring, plain->voices, kVoices, &in[i], &expected[i * kVoices],
                                1);
         }
-        bank->process(in.data(), reinterpret_cast<float(*)[kVoices]>(actual.data()), 128);
-        for (size_t k = 0; k < actual.size(); ++k) {
-            ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
-                << "frame " << k / kVoices << " voice " << k % kVoices;
-        }
-        EXPECT_EQ(bank->ring.writeIndex(), plain->ring.writeIndex());
-        for (int32_t v = 0; v < kVoices; ++v) {
-            EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay),
-                      bitsOf(plain->voices[v].heads.spliceDelay));
+        for (const KernelSet& set : runnableKernelSets()) {
+            SCOPED_TRACE(set.name);
+            auto bank = std::make_unique<VoiceBank>();
+            setUp(*bank);
+            bank->process(set, in.data(), reinterpret_cast<float(*)[kVoices]>(actual.data()), 128);
+            for (size_t k = 0; k < actual.size(); ++k) {
+                ASSERT_EQ(bitsOf(actual[k]), bitsOf(expected[k]))
+                    << "frame " << k / kVoices << " voice " << k % kVoices;
+            }
+            EXPECT_EQ(bank->ring.writeIndex(), plain->ring.writeIndex());
+            for (int32_t v = 0; v < kVoices; ++v) {
+                EXPECT_EQ(bitsOf(bank->voices[v].heads.spliceDelay),
+                          bitsOf(plain->voices[v].heads.spliceDelay));
+            }
         }
     }
 }

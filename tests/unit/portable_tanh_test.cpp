@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "float_bits.h"
+#include "kernel_set.h"
 #include "portable_tanh.h"
 #include "soft_clip.h"
 
@@ -55,7 +56,8 @@ TEST(PortableTanh, EdgesKeepTheirBits) {
 }
 
 // The block forms take the same operations for several values at a time: every value of a scan
-// across the whole float range, and the edge values, come out of them as from the single forms.
+// across the whole float range, and the edge values, come out of every kernel set's as from the
+// single forms.
 TEST(PortableTanh, BlockFormsGiveTheBitsOfTheSingleForms) {
     std::vector<float> values = {0.0f,
                                  -0.0f,
@@ -76,16 +78,20 @@ TEST(PortableTanh, BlockFormsGiveTheBitsOfTheSingleForms) {
         std::memcpy(&x, &bits, sizeof x);
         values.push_back(x);
     }
-    for (size_t first = 0; first < values.size(); first += kSoftClipBlock) {
-        const int32_t n =
-            static_cast<int32_t>(std::min<size_t>(kSoftClipBlock, values.size() - first));
-        float tanh[kSoftClipBlock], clipped[kSoftClipBlock];
-        portableTanhBlock(values.data() + first, tanh, n);
-        softClipBlock(values.data() + first, clipped, n);
-        for (int32_t i = 0; i < n; ++i) {
-            const float x = values[first + i];
-            ASSERT_EQ(testfx::bitsOf(tanh[i]), testfx::bitsOf(portableTanh(x))) << x;
-            ASSERT_EQ(testfx::bitsOf(clipped[i]), testfx::bitsOf(softClip(x))) << x;
+    for (const KernelSet& set : runnableKernelSets()) {
+        for (size_t first = 0; first < values.size(); first += kSoftClipBlock) {
+            const int32_t n =
+                static_cast<int32_t>(std::min<size_t>(kSoftClipBlock, values.size() - first));
+            float tanh[kSoftClipBlock], clipped[kSoftClipBlock];
+            set.tanhBlock(values.data() + first, tanh, n);
+            softClipBlock(values.data() + first, clipped, n, set.tanhBlock);
+            for (int32_t i = 0; i < n; ++i) {
+                const float x = values[first + i];
+                ASSERT_EQ(testfx::bitsOf(tanh[i]), testfx::bitsOf(portableTanh(x)))
+                    << set.name << " " << x;
+                ASSERT_EQ(testfx::bitsOf(clipped[i]), testfx::bitsOf(softClip(x)))
+                    << set.name << " " << x;
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "float_bits.h"
+#include "kernel_set.h"
 #include "run_sums.h"
 #include "splice_search.h"
 
@@ -35,27 +36,12 @@ double laneSum(const std::vector<double>& a, const std::vector<double>& b, int l
     return lanes == 1 ? lane[0] : (lane[0] + lane[2]) + (lane[1] + lane[3]);
 }
 
-// Every kernel set this processor runs, the one runSums and accumulate choose among them.
-std::vector<const splice::Kernels*> runnableKernels() {
-    std::vector<const splice::Kernels*> sets = {&splice::plainKernels()};
-#if defined(__aarch64__)
-    sets.push_back(&splice::neonKernels());
-#endif
-#if defined(__arm__) && !defined(__aarch64__)
-    sets.push_back(&splice::vfpKernels());
-#endif
-#if defined(__x86_64__)
-    sets.push_back(&splice::sse2Kernels());
-    if (splice::avx2Usable()) sets.push_back(&splice::avx2Kernels());
-#endif
-    return sets;
-}
-
 // Every set, every tail length, and run counts that need every pass width and the chains left
 // over after the widest passes.
 TEST(SpliceSums, FollowTheFourLaneOrderBitForBit) {
     constexpr int32_t kRunCounts[] = {splice::kBatchRuns, 7, 21};
-    for (const splice::Kernels* kernels : runnableKernels()) {
+    for (const KernelSet& set : runnableKernelSets()) {
+        const splice::Kernels* kernels = set.sums;
         std::mt19937 rng(5);
         int32_t lengthsWhereOrderShows = 0;
         for (int32_t n = 0; n <= 300; ++n) {
@@ -89,7 +75,8 @@ TEST(SpliceSums, NormaliseRoundsLikeTheScalarFormula) {
     const std::vector<double> cross = spreadSamples(rng, 7),
                               energy = squaresOf(spreadSamples(rng, 7));
     const double refEnergy = 3.25;
-    for (const splice::Kernels* kernels : runnableKernels()) {
+    for (const KernelSet& set : runnableKernelSets()) {
+        const splice::Kernels* kernels = set.sums;
         float rho[7];
         kernels->normalise(refEnergy, cross.data(), energy.data(), 7, rho);
         for (int32_t i = 0; i < 7; ++i) {
@@ -125,13 +112,16 @@ TEST(SpliceSums, GatherTakesEveryStrideSampleAcrossTheWrap) {
         {32768, 8, 32761, 4, "stride 8: 32761, then 1, 9, 17"},
         {32768, 8, -20, 6, "stride 8, negative start"},
     };
-    for (const auto& c : cases) {
-        std::vector<double> out(c.n + 1, -1.0);
-        splice::gather(ring.data(), c.size - 1, c.start, c.stride, c.n, out.data());
-        for (int32_t k = 0; k < c.n; ++k) {
-            EXPECT_EQ(out[k], ring[(c.start + c.stride * k) & (c.size - 1)]) << c.why << " k " << k;
+    for (const KernelSet& set : runnableKernelSets()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << set.name << ": " << c.why);
+            std::vector<double> out(c.n + 1, -1.0);
+            set.sums->gather(ring.data(), c.size - 1, c.start, c.stride, c.n, out.data());
+            for (int32_t k = 0; k < c.n; ++k) {
+                EXPECT_EQ(out[k], ring[(c.start + c.stride * k) & (c.size - 1)]) << "k " << k;
+            }
+            EXPECT_EQ(out[c.n], -1.0) << "writes nothing beyond n";
         }
-        EXPECT_EQ(out[c.n], -1.0) << c.why << ": writes nothing beyond n";
     }
 }
 
@@ -193,12 +183,19 @@ TEST(SpliceSearch, BestLagMatchesThePlainScoring) {
                           c.firstLag,
                           c.lastLag,
                           c.range};
-        EXPECT_EQ(splice::bestLag(span), plainBestLag(span)) << c.why;
+        const KernelSets sets = runnableKernelSets();
+        const int32_t plain = plainBestLag(span);
+        for (const KernelSet& set : sets) {
+            EXPECT_EQ(splice::bestLag(span, *set.sums), plain) << set.name << ": " << c.why;
+        }
         for (int32_t k = 0; k < c.products; ++k) {
             ring[(span.refStart + c.stride * k) & (size - 1)] = k % 3 == 0 ? -0.0f : 0.0f;
         }
         const int32_t silent = plainBestLag(span);
-        EXPECT_EQ(splice::bestLag(span), silent) << c.why << ", silent window";
+        for (const KernelSet& set : sets) {
+            EXPECT_EQ(splice::bestLag(span, *set.sums), silent)
+                << set.name << ": " << c.why << ", silent window";
+        }
         EXPECT_EQ(silent, c.firstLag > 0 ? c.firstLag : c.lastLag < 0 ? c.lastLag : 0) << c.why;
     }
 }

@@ -54,7 +54,7 @@ void findSplice(benchmark::State& state, float ratio, bool tight, int32_t scale)
     auto v = voiceAtTrigger(ratio, tight, scale);
     for (auto _ : state) {
         v->voice.heads.splicing = false;
-        v->voice.findSplice(v->ring, v->ring.writeIndex());
+        v->findSplice();
         benchmark::DoNotOptimize(v->voice.heads.spliceDelay);
     }
 }

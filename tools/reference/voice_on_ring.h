@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "kernel_set.h"
 #include "pitch_voice.h"
 #include "voice_bank.h"
 #include "voice_ring.h"
@@ -26,7 +27,8 @@ struct VoiceOnRing {
         processVoicesPlain(ring, &voice, 1, &x, &out, 1);
         return out;
     }
-    void findSplice() { voice.findSplice(ring, ring.writeIndex()); }
+    // With the processor's widest sums, as an instance would search.
+    void findSplice() { voice.findSplice(ring, ring.writeIndex(), *chosenKernelSet().sums); }
     void clear() {
         ring.clear();
         voice.clear();

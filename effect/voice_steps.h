@@ -1,14 +1,19 @@
-// The voices' per-sample work: the ring takes the sample, each voice reads its heads, crossfades,
-// advances and, at its trigger, searches for its next splice.
-#include "voice_bank.h"
+// The voices' per-sample work, written once for every lane pack (voice_lanes.h): the ring takes
+// the sample, each voice reads its heads, crossfades, advances and, at its trigger, searches for
+// its next splice. Included by each instruction set's voice kernels (voice_lanes_*.cpp), each
+// with its own pack; the unnamed namespace keeps every copy inside its file, compiled for that
+// file's instruction set alone.
+#pragma once
 
 #include <algorithm>
+#include <cmath>
 
+#include "run_sums.h"
+#include "voice_bank.h"
 #include "voice_lanes.h"
 
 namespace {
 
-using voice_lanes::LanePack;
 using voice_lanes::ScalarPack;
 
 // The lanes' read (voice_lanes.h) takes x[c - 1] to x[c + 2] for the sample c at its position:
@@ -72,12 +77,12 @@ template <class P>
 // the crossfades the searches start after.
 template <int L>
 [[gnu::noinline]] void searchVoices(HeadArrays<L>& h, const bool* triggered, PitchVoice* voices,
-                                    const VoiceRing& ring, int32_t w) {
+                                    const VoiceRing& ring, int32_t w, const splice::Kernels& sums) {
     for (int l = 0; l < L; ++l) {
         if (!triggered[l]) continue;
         PitchVoice& voice = voices[l];
         voice.heads = {h.delay[l], h.splice[l], h.phase[l], h.phaseStep[l], false};
-        voice.findSplice(ring, w);
+        voice.findSplice(ring, w, sums);
         h.splice[l] = voice.heads.spliceDelay, h.phase[l] = voice.heads.fadePhase;
         h.phaseStep[l] = voice.heads.fadeStep, h.crossfading[l] = voice.heads.splicing;
     }
@@ -85,13 +90,13 @@ template <int L>
 
 template <class P>
 [[gnu::always_inline]] inline void searchLanes(Lanes<P>& s, typename P::W triggered,
-                                               PitchVoice* voices, const VoiceRing& ring,
-                                               int32_t w) {
+                                               PitchVoice* voices, const VoiceRing& ring, int32_t w,
+                                               const splice::Kernels& sums) {
     HeadArrays<P::kLanes> h;
     bool which[P::kLanes];
     toArrays(h, s);
     P::toArray(which, triggered);
-    searchVoices(h, which, voices, ring, w);
+    searchVoices(h, which, voices, ring, w, sums);
     s.splice = P::fromD(h.splice);
     s.phase = P::fromF(h.phase);
     s.phaseStep = P::fromF(h.phaseStep);
@@ -113,7 +118,8 @@ struct SpliceSpan {
 template <bool kSilent>
 [[gnu::always_inline]] inline float stepOne(Lanes<ScalarPack>& s, const float* samples,
                                             uint32_t mask, int32_t w, PitchVoice* voice,
-                                            const VoiceRing& ring, SpliceSpan* placed = nullptr) {
+                                            const VoiceRing& ring, const splice::Kernels& sums,
+                                            SpliceSpan* placed = nullptr) {
     const float main = kSilent ? 0.0f : ScalarPack::read(samples, mask, w, s.delay);
     float out = main;
     bool following = true;
@@ -135,7 +141,7 @@ template <bool kSilent>
     if (following) {
         s.delay = s.delay + s.step;
         if (s.sign * s.delay >= s.threshold) {
-            searchLanes(s, true, voice, ring, w);
+            searchLanes(s, true, voice, ring, w, sums);
             if (placed != nullptr) placed->take(s.splice);
         }
     }
@@ -147,12 +153,43 @@ template <bool kSilent>
     return out;
 }
 
+// One voice over frames samples, the index before the first in w, sample i's output at
+// out[i * stride]. A voice that follows its main head inside the
+// bounds drifts toward its trigger, which lies inside them too, so no bound can hold it before the
+// trigger fires: until then each sample is a read and a step, without the crossfade's test or the
+// bounds.
+template <bool kSilent>
+[[gnu::always_inline]] inline void runOne(Lanes<ScalarPack>& one, const float* samples,
+                                          uint32_t mask, int32_t w, int32_t frames, float* out,
+                                          int32_t stride, PitchVoice* voice, const VoiceRing& ring,
+                                          const splice::Kernels& sums, SpliceSpan* placed) {
+    for (int32_t i = 0; i < frames;) {
+        if (!one.crossfading && one.delay >= one.minDelay && one.delay <= one.maxDelay) {
+            while (i < frames) {
+                w = (w + 1) & static_cast<int32_t>(mask);
+                out[i++ * stride] = kSilent ? 0.0f : ScalarPack::read(samples, mask, w, one.delay);
+                one.delay = one.delay + one.step;
+                if (one.sign * one.delay >= one.threshold) {
+                    searchLanes(one, true, voice, ring, w, sums);
+                    if (placed != nullptr) placed->take(one.splice);
+                    one.delay = ScalarPack::clamp(one.delay, one.minDelay, one.maxDelay);
+                    break;
+                }
+            }
+        } else {
+            w = (w + 1) & static_cast<int32_t>(mask);
+            out[i++ * stride] = stepOne<kSilent>(one, samples, mask, w, voice, ring, sums, placed);
+        }
+    }
+}
+
 // One sample of a group: both reads, the crossfade, the advance, the trigger and the bounds, in
 // the order and with the operations of a single voice.
 template <class P, bool kSilent>
 [[gnu::always_inline]] inline typename P::F stepLanes(Lanes<P>& s, const float* samples,
                                                       uint32_t mask, int32_t w, PitchVoice* voices,
-                                                      const VoiceRing& ring) {
+                                                      const VoiceRing& ring,
+                                                      const splice::Kernels& sums) {
     using F = typename P::F;
     using M = typename P::M;
     using W = typename P::W;
@@ -180,7 +217,7 @@ template <class P, bool kSilent>
     s.delay = s.delay + s.step;
     // The trigger is tested off a crossfade only, before the bounds.
     const W triggered = P::butNotW(P::atLeast(s.sign * s.delay, s.threshold), P::widen(continues));
-    if (P::any(triggered)) searchLanes(s, triggered, voices, ring, w);
+    if (P::any(triggered)) searchLanes(s, triggered, voices, ring, w, sums);
     s.delay = P::clamp(s.delay, s.minDelay, s.maxDelay);
     return out;
 }
@@ -189,19 +226,20 @@ template <class P, bool kSilent>
 template <class P, bool kSilent>
 [[gnu::always_inline]] inline typename P::F step(Lanes<P>& s, const float* samples, uint32_t mask,
                                                  int32_t w, PitchVoice* voices,
-                                                 const VoiceRing& ring) {
+                                                 const VoiceRing& ring,
+                                                 const splice::Kernels& sums) {
     if constexpr (P::kLanes == 1) {
-        return stepOne<kSilent>(s, samples, mask, w, voices, ring);
+        return stepOne<kSilent>(s, samples, mask, w, voices, ring, sums);
     } else {
-        return stepLanes<P, kSilent>(s, samples, mask, w, voices, ring);
+        return stepLanes<P, kSilent>(s, samples, mask, w, voices, ring, sums);
     }
 }
 
 // kGroups * P::kLanes voices over frames samples of input (unread when kSilent: the ring is
 // silent and so is the input, so only the write index moves).
 template <class P, bool kSilent, int kGroups>
-void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
-               int32_t frames) {
+void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* out, int32_t frames,
+               const splice::Kernels& sums) {
     constexpr int L = P::kLanes;
     constexpr int kCount = kGroups * L;
     Lanes<P> lanes[kGroups];
@@ -213,7 +251,7 @@ void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* o
     auto stepGroups = [&](int32_t i, int32_t w) {
         for (int g = 0; g < kGroups; ++g) {
             P::store(out + i * kCount + g * L,
-                     step<P, kSilent>(lanes[g], samples, mask, w, voices + g * L, ring));
+                     step<P, kSilent>(lanes[g], samples, mask, w, voices + g * L, ring, sums));
         }
     };
     if constexpr (kSilent && L == 1) {
@@ -221,27 +259,8 @@ void runVoices(VoiceRing& ring, PitchVoice* voices, const float* input, float* o
         // with its state in registers.
         for (int g = 0; g < kGroups; ++g) {
             Lanes<P> one = lanes[g];
-            int32_t w = start;
-            for (int32_t i = 0; i < frames;) {
-                if (!one.crossfading && one.delay >= one.minDelay && one.delay <= one.maxDelay) {
-                    // Following, inside the bounds: the head drifts toward its trigger, which lies
-                    // inside them, so no bound can hold it before the trigger fires.
-                    while (i < frames) {
-                        w = (w + 1) & static_cast<int32_t>(mask);
-                        out[i++ * kCount + g] = 0.0f;
-                        one.delay = one.delay + one.step;
-                        if (one.sign * one.delay >= one.threshold) {
-                            searchLanes(one, true, voices + g, ring, w);
-                            one.delay = ScalarPack::clamp(one.delay, one.minDelay, one.maxDelay);
-                            break;
-                        }
-                    }
-                } else {
-                    w = (w + 1) & static_cast<int32_t>(mask);
-                    out[i++ * kCount + g] =
-                        step<P, kSilent>(one, samples, mask, w, voices + g, ring);
-                }
-            }
+            runOne<true>(one, samples, mask, start, frames, out + g, kCount, voices + g, ring, sums,
+                         nullptr);
             lanes[g] = one;
         }
         ring.writeSilence(frames);
@@ -265,7 +284,7 @@ constexpr int32_t kAheadFrames = VoiceRing::kMaxAhead;
 // head and a head moves less than 1 + |step| a sample; the searches read between their window,
 // behind the main head, and the largest candidate delay.
 //
-// Only the builds that run ahead instantiate the template that calls them.
+// Only the plain kernel (voice_lanes_plain.cpp) instantiates the template that calls them.
 //
 // The least splice head, so that no read reaches a sample newer than the one it is for.
 [[maybe_unused]] double lowestAhead(const PitchVoice& voice, int32_t frames) {
@@ -286,7 +305,7 @@ constexpr int32_t kAheadFrames = VoiceRing::kMaxAhead;
 // sample. frames <= kAheadFrames.
 template <int kCount>
 bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
-                    int32_t frames) {
+                    int32_t frames, const splice::Kernels& sums) {
     const float* const samples = ring.samples();
     const uint32_t mask = static_cast<uint32_t>(ring.mask());
     const double high = highestAhead(ring, frames);
@@ -308,10 +327,8 @@ bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, flo
     for (int v = 0; v < kCount; ++v) {
         Lanes<ScalarPack> one = loadLanes<ScalarPack>(voices + v);
         SpliceSpan placed{low[v], high};
-        for (int32_t i = 0, w = start; i < frames; ++i) {
-            w = (w + 1) & static_cast<int32_t>(mask);
-            out[i * kCount + v] = stepOne<false>(one, samples, mask, w, voices + v, ring, &placed);
-        }
+        runOne<false>(one, samples, mask, start, frames, out + v, kCount, voices + v, ring, sums,
+                      &placed);
         storeLanes(one, voices + v);
         if (!(placed.lowest >= low[v] && placed.highest <= high)) {
             ring.takeBack(overwritten);
@@ -324,45 +341,29 @@ bool runVoicesAhead(VoiceRing& ring, PitchVoice* voices, const float* input, flo
 
 }  // namespace
 
-void VoiceBank::setScale(int32_t scale) {
-    ring.setScale(scale);
-    for (PitchVoice& voice : voices) voice.setScale(ring.scale());
-}
+namespace {
 
-void VoiceBank::clear() {
-    ring.clear();
-    for (PitchVoice& voice : voices) voice.clear();
-}
-
-void VoiceBank::process(const float* input, float (*out)[kVoices], int32_t frames) {
-    static_assert(kVoices % LanePack::kLanes == 0, "whole groups of lanes");
-    constexpr int kGroups = kVoices / LanePack::kLanes;
+// The bank's chunk in lanes of P (VoiceBank::process). The plain pack runs its chunks ahead where
+// it can.
+template <class P>
+void processInLanes(VoiceRing& ring, PitchVoice* voices, const float* input, float* out,
+                    int32_t frames, const splice::Kernels& sums) {
+    constexpr int kVoices = VoiceBank::kVoices;
+    static_assert(kVoices % P::kLanes == 0, "whole groups of lanes");
+    constexpr int kGroups = kVoices / P::kLanes;
     if (ring.silent() && VoiceRing::allPositiveZero(input, frames)) {
-        runVoices<LanePack, true, kGroups>(ring, voices, input, out[0], frames);
-    } else if constexpr (LanePack::kLanes == 1) {
+        runVoices<P, true, kGroups>(ring, voices, input, out, frames, sums);
+    } else if constexpr (P::kLanes == 1) {
         for (int32_t first = 0; first < frames; first += kAheadFrames) {
             const int32_t n = std::min(frames - first, kAheadFrames);
-            if (!runVoicesAhead<kVoices>(ring, voices, input + first, out[first], n)) {
-                runVoices<LanePack, false, kGroups>(ring, voices, input + first, out[first], n);
+            float* chunk = out + first * kVoices;
+            if (!runVoicesAhead<kVoices>(ring, voices, input + first, chunk, n, sums)) {
+                runVoices<P, false, kGroups>(ring, voices, input + first, chunk, n, sums);
             }
         }
     } else {
-        runVoices<LanePack, false, kGroups>(ring, voices, input, out[0], frames);
+        runVoices<P, false, kGroups>(ring, voices, input, out, frames, sums);
     }
 }
 
-void processVoicesPlain(VoiceRing& ring, PitchVoice* voices, int32_t count, const float* input,
-                        float* out, int32_t frames) {
-    switch (count) {
-        case 1:
-            return runVoices<ScalarPack, false, 1>(ring, voices, input, out, frames);
-        case 2:
-            return runVoices<ScalarPack, false, 2>(ring, voices, input, out, frames);
-        case 3:
-            return runVoices<ScalarPack, false, 3>(ring, voices, input, out, frames);
-        case 4:
-            return runVoices<ScalarPack, false, 4>(ring, voices, input, out, frames);
-        default:
-            return;
-    }
-}
+}  // namespace
