@@ -79,8 +79,8 @@ private:
     };
     const BlockSettings& blockSettings();
 
-    void voiceSettings(float ratios[kNumVoices], bool& tight) const;
-    float levelTarget(int32_t index) const;
+    static void voiceSettings(const float plain[kNumParams], float ratios[kNumVoices], bool& tight);
+    static float levelTarget(float percent);
 
     BlockSettings settings{};
     uint32_t settingsCells[kNumParams] = {};  // the cells' bits the settings were computed from
