@@ -81,6 +81,7 @@ lv2info)
         "$work/list.txt" | sort)
     [ "$(printf '%s\n' "$programs" | wc -l)" -eq 17 ] || fail "the listing has not 17 programs"
     for edition in "$uri in_1 in_2 out_1 out_2" "$mono_uri in_1 out_1"; do
+        # shellcheck disable=SC2086 # a URI and its audio ports' symbols, one word each
         set -- $edition
         edition_uri=$1
         shift
@@ -88,6 +89,7 @@ lv2info)
         lv2info "$edition_uri" >"$info" 2>"$info.err" || fail "lv2info: $(cat "$info.err")"
         [ ! -s "$info.err" ] || fail "lv2info complains: $(cat "$info.err")"
         symbols=$(sed -n 's/^\t\tSymbol: *//p' "$info")
+        # shellcheck disable=SC2086 # one id a word
         expected=$(printf '%s\n' "$@" $ids enabled)
         [ "$symbols" = "$expected" ] || fail "$edition_uri port symbols: $(echo $symbols), expected $(echo $expected)"
         # Ranges of a log control, a bipolar one, a choice and the enable switch.
