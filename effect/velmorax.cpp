@@ -109,24 +109,26 @@ Velmorax::Velmorax() {
     addFactoryPrograms();
 }
 
-// The four voices' ratios and the mode from the current parameters.
-void Velmorax::voiceSettings(float ratios[kNumVoices], bool& tight) const {
-    const float cents = plainValue(kDetune);
+// The four voices' ratios and the mode from the parameters' plain values.
+void Velmorax::voiceSettings(const float plain[kNumParams], float ratios[kNumVoices], bool& tight) {
+    const float cents = plain[kDetune];
     const float down = std::exp2(cents / -1200.0f);
     const float up = std::exp2(cents / 1200.0f);
-    tight = std::lround(plainValue(kMode)) > 0;
+    tight = std::lround(plain[kMode]) > 0;
     for (const VoiceRole& role : kVoiceRoles) {
         const bool second =
-            role.intervalSwitch != kNumParams && choiceIsSecond(plainValue(role.intervalSwitch));
+            role.intervalSwitch != kNumParams && choiceIsSecond(plain[role.intervalSwitch]);
         ratios[role.voice] =
             limitRatio((second ? role.secondRatio : role.ratio) * (role.up ? up : down));
     }
 }
 
 void Velmorax::updateVoices() {
+    float plain[kNumParams];
+    for (int32_t k = 0; k < kNumParams; ++k) plain[k] = plainValue(k);
     float ratios[kNumVoices];
     bool tight = false;
-    voiceSettings(ratios, tight);
+    voiceSettings(plain, ratios, tight);
     for (int32_t v = 0; v < kNumVoices; ++v) {
         voices.voices[v].setRatio(ratios[v]);
         voices.voices[v].setTight(tight);
@@ -134,8 +136,8 @@ void Velmorax::updateVoices() {
 }
 
 // 1.5 * (p / 100)^1.5: the same curve for the dry level and the four voice levels.
-float Velmorax::levelTarget(int32_t index) const {
-    const float a = plainValue(index) * 0.01f;
+float Velmorax::levelTarget(float percent) {
+    const float a = percent * 0.01f;
     return a * std::sqrt(a) * 1.5f;
 }
 
@@ -143,22 +145,28 @@ const Velmorax::BlockSettings& Velmorax::blockSettings() {
     // Every cell, not only those read below: a cell is a 32-bit load, far cheaper than telling
     // which ones matter.
     bool same = settingsRate == sampleRate;
+    float values[kNumParams];
     uint32_t cells[kNumParams];
     for (int32_t k = 0; k < kNumParams; ++k) {
-        const float cell = cellValue(k);
-        std::memcpy(&cells[k], &cell, sizeof cell);
+        values[k] = cellValue(k);
+        std::memcpy(&cells[k], &values[k], sizeof values[k]);
         same = same && cells[k] == settingsCells[k];
     }
     if (same) return settings;
     std::memcpy(settingsCells, cells, sizeof cells);
     settingsRate = sampleRate;
 
+    // From the cells as read above, not read again: a host thread may write them meanwhile, and
+    // settings computed from later values than those they are filed under would stay in use
+    // after the cells return to those values.
+    float plain[kNumParams];
+    for (int32_t k = 0; k < kNumParams; ++k) plain[k] = param(k).toPlain(values[k]);
     BlockSettings& s = settings;
-    voiceSettings(s.ratios, s.tight);
-    for (int32_t k = 0; k < kNumLevels; ++k) s.targets[k] = levelTarget(levelParameter(k));
-    s.gain = std::pow(10.0f, plainValue(kOut) / 20.0f);
-    s.cutoff = plainValue(kFilter);
-    const float attack = plainValue(kAttack);
+    voiceSettings(plain, s.ratios, s.tight);
+    for (int32_t k = 0; k < kNumLevels; ++k) s.targets[k] = levelTarget(plain[levelParameter(k)]);
+    s.gain = std::pow(10.0f, plain[kOut] / 20.0f);
+    s.cutoff = plain[kFilter];
+    const float attack = plain[kAttack];
     const float attackMs = attack * 0.01f * attack * 0.01f * 1500.0f + 3.0f;
     s.gateAttack = onePole(sampleRate, attackMs * 0.001f);
     s.gateRelease = onePole(sampleRate, 0.03f);
@@ -188,7 +196,7 @@ void Velmorax::reset() {
     envelope = 0.0f;
     gate = 0.0f;
     // The levels start at their targets: a new program does not fade in.
-    for (int32_t k = 0; k < kNumLevels; ++k) levels[k] = levelTarget(levelParameter(k));
+    for (int32_t k = 0; k < kNumLevels; ++k) levels[k] = levelTarget(plainValue(levelParameter(k)));
 }
 
 void Velmorax::process(mpc::ProcessContext& context) {

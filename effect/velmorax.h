@@ -103,8 +103,8 @@ private:
     };
     const BlockSettings& blockSettings();
 
-    void voiceSettings(float ratios[kNumVoices], bool& tight) const;
-    float levelTarget(int32_t index) const;
+    static void voiceSettings(const float plain[kNumParams], float ratios[kNumVoices], bool& tight);
+    static float levelTarget(float percent);
 
     // The processor's widest kernels, chosen once for the instance's life.
     const KernelSet kernels_ = chosenKernelSet();

@@ -4,6 +4,8 @@
 #pragma once
 
 constexpr const char* kVelmoraxUri = "urn:kavo318:velmorax";
+// The mono edition: one input, one output, the same parameters, presets and state.
+constexpr const char* kVelmoraxMonoUri = "urn:kavo318:velmorax-mono";
 constexpr const char* kVelmoraxLv2Class = "PitchPlugin";  // of the lv2 core vocabulary
 constexpr const char* kVelmoraxLv2Bundle = "velmorax.lv2";
 constexpr const char* kVelmoraxLv2Binary = "velmorax.so";

@@ -18,6 +18,7 @@ constexpr const char* kPrefixes[][2] = {
     {"doap", "http://usefulinc.com/ns/doap#"},
     {"foaf", "http://xmlns.com/foaf/0.1/"},
     {"lv2", "http://lv2plug.in/ns/lv2core#"},
+    {"mod", "http://moddevices.com/ns/mod#"},
     {"pprops", "http://lv2plug.in/ns/ext/port-props#"},
     {"pset", "http://lv2plug.in/ns/ext/presets#"},
     {"rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
@@ -103,12 +104,6 @@ std::string portProperties(const Parameter& p) {
     if (p.kind == ParamKind::Bool) add("lv2:toggled");
     if (p.kind == ParamKind::Float && p.log && p.min > 0.0f && p.max > 0.0f)
         add("pprops:logarithmic");
-    // A parameter the host may not automate is a reserved slot: kept as a port, so presets and
-    // state line up, but out of sight.
-    if (!p.automatable) {
-        add("pprops:notOnGUI");
-        add("pprops:notAutomatic");
-    }
     return list.empty() ? list : "        lv2:portProperty " + list + " ;\n";
 }
 
@@ -125,10 +120,9 @@ std::string scalePoints(const Parameter& p) {
     return points.empty() ? points : "        lv2:scalePoint " + points + " ;\n";
 }
 
-std::string controlPortText(const Plugin& plugin, int32_t index) {
-    const Parameter& p = plugin.param(index);
+std::string controlPortText(const Parameter& p, uint32_t index) {
     std::string out = "[\n        a lv2:InputPort , lv2:ControlPort ;\n";
-    out += "        lv2:index " + std::to_string(controlPort(plugin, index)) + " ;\n";
+    out += "        lv2:index " + std::to_string(index) + " ;\n";
     out += "        lv2:symbol " + quoted(p.id) + " ;\n";
     out += "        lv2:name " + quoted(p.name) + " ;\n";
     out += "        lv2:default " + number(p.defaultValue) + " ;\n";
@@ -142,52 +136,93 @@ std::string controlPortText(const Plugin& plugin, int32_t index) {
     return out + "\n    ]";
 }
 
-}  // namespace
-
-std::string presetUri(const BundleIdentity& identity, int32_t index) {
-    return std::string(identity.uri) + "#preset-" + std::to_string(index);
+// The switch hosts bypass the plug-in through, on by default.
+std::string enabledPortText(uint32_t index) {
+    std::string out = "[\n        a lv2:InputPort , lv2:ControlPort ;\n";
+    out += "        lv2:index " + std::to_string(index) + " ;\n";
+    out += "        lv2:symbol \"" + std::string(kEnabledSymbol) + "\" ;\n";
+    out += "        lv2:name \"Enabled\" ;\n";
+    out += "        lv2:default " + number(1.0f) + " ;\n";
+    out += "        lv2:minimum " + number(0.0f) + " ;\n";
+    out += "        lv2:maximum " + number(1.0f) + " ;\n";
+    out += "        lv2:designation lv2:enabled ;\n";
+    return out + "        lv2:portProperty lv2:toggled\n    ]";
 }
 
-std::string manifestText(const Plugin& plugin, const BundleIdentity& identity) {
-    std::string out = prefixes();
-    out += iri(identity.uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + iri(identity.binary) +
-           " ;\n    rdfs:seeAlso " + iri(identity.description) + " .\n";
-    for (int32_t p = 0; p < plugin.numPrograms(); ++p)
-        out += "\n" + iri(presetUri(identity, p)) + "\n    a pset:Preset ;\n    lv2:appliesTo " +
-               iri(identity.uri) + " ;\n    rdfs:seeAlso " + iri(identity.presets) + " .\n";
-    return out;
-}
-
-// The plug-in's version as minor and micro version: 2000 reads as 2.0.
-std::string descriptionText(const Plugin& plugin, const BundleIdentity& identity) {
-    std::string out = prefixes();
-    out += iri(identity.uri) + "\n    a lv2:Plugin , lv2:" + identity.pluginClass +
-           " , doap:Project ;\n";
-    out += "    doap:name " + quoted(plugin.name()) + " ;\n";
-    out += "    doap:maintainer [ a foaf:Person ; foaf:name " + quoted(plugin.vendor()) + " ] ;\n";
-    out += "    lv2:minorVersion " + std::to_string(plugin.version() / 1000) + " ;\n";
-    out += "    lv2:microVersion " + std::to_string(plugin.version() % 1000) + " ;\n";
-    out += "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
-    out += "    lv2:extensionData state:interface ;\n";
-    out += "    lv2:port ";
+std::string portsText(const Plugin& plugin) {
+    const PortLayout layout(plugin);
     std::string ports;
     const auto add = [&ports](const std::string& port) {
         ports += (ports.empty() ? "" : " , ") + port;
     };
     for (int32_t c = 0; c < plugin.numInputs(); ++c)
-        add(audioPortText("InputPort", "in", audioInputPort(plugin, c), c));
+        add(audioPortText("InputPort", "in", layout.audioInput(c), c));
     for (int32_t c = 0; c < plugin.numOutputs(); ++c)
-        add(audioPortText("OutputPort", "out", audioOutputPort(plugin, c), c));
-    for (int32_t i = 0; i < plugin.numParams(); ++i) add(controlPortText(plugin, i));
-    out += ports + " .\n\n";
+        add(audioPortText("OutputPort", "out", layout.audioOutput(c), c));
+    const std::vector<int32_t>& parameters = layout.controlParameters();
+    for (size_t k = 0; k < parameters.size(); ++k)
+        add(controlPortText(plugin.param(parameters[k]), layout.control(k)));
+    add(enabledPortText(layout.enabled()));
+    return ports;
+}
+
+// The plug-in's version as minor and micro version: 2000 reads as 2.0.
+std::string editionText(const BundleIdentity& identity, const BundleEdition& edition) {
+    const Plugin& plugin = *edition.plugin;
+    std::string out = iri(edition.uri) + "\n    a lv2:Plugin , lv2:" + identity.pluginClass +
+                      " , doap:Project ;\n";
+    out += "    doap:name " + quoted(plugin.name()) + " ;\n";
+    out += "    doap:maintainer [ a foaf:Person ; foaf:name " + quoted(plugin.vendor()) + " ] ;\n";
+    out += "    mod:brand " + quoted(plugin.vendor()) + " ;\n";
+    out += "    mod:label " + quoted(edition.label) + " ;\n";
+    out += "    rdfs:comment " + quoted(edition.comment) + " ;\n";
+    out += "    lv2:minorVersion " + std::to_string(plugin.version() / 1000) + " ;\n";
+    out += "    lv2:microVersion " + std::to_string(plugin.version() % 1000) + " ;\n";
+    out += "    lv2:optionalFeature lv2:hardRTCapable , urid:map , state:threadSafeRestore ;\n";
+    out += "    lv2:extensionData state:interface ;\n";
+    return out + "    lv2:port " + portsText(plugin) + " .\n";
+}
+
+std::string appliesTo(const BundleIdentity& identity) {
+    std::string out;
+    for (const BundleEdition& edition : identity.editions)
+        out += (out.empty() ? "" : " , ") + iri(edition.uri);
+    return out;
+}
+
+}  // namespace
+
+std::string presetUri(const BundleIdentity& identity, int32_t index) {
+    return std::string(identity.stateUri) + "#preset-" + std::to_string(index);
+}
+
+std::string manifestText(const BundleIdentity& identity) {
+    std::string out = prefixes();
+    for (const BundleEdition& edition : identity.editions)
+        out += iri(edition.uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + iri(identity.binary) +
+               " ;\n    rdfs:seeAlso " + iri(identity.description) + " .\n\n";
+    const Plugin& plugin = *identity.editions.front().plugin;
+    for (int32_t p = 0; p < plugin.numPrograms(); ++p)
+        out += iri(presetUri(identity, p)) + "\n    a pset:Preset ;\n    lv2:appliesTo " +
+               appliesTo(identity) + " ;\n    rdfs:seeAlso " + iri(identity.presets) + " .\n\n";
+    out.pop_back();
+    return out;
+}
+
+std::string descriptionText(const BundleIdentity& identity) {
+    std::string out = prefixes();
+    for (const BundleEdition& edition : identity.editions)
+        out += editionText(identity, edition) + "\n";
     // The state's one property, declared so the presets that carry it validate.
-    out += iri(chunkKey(identity.uri)) + "\n    a rdf:Property ;\n    rdfs:label " +
+    const Plugin& plugin = *identity.editions.front().plugin;
+    out += iri(chunkKey(identity.stateUri)) + "\n    a rdf:Property ;\n    rdfs:label " +
            quoted(std::string(plugin.name()) + " state chunk") +
            " ;\n    rdfs:comment \"Every parameter keyed by its id, as the VST 2.x edition saves "
            "it.\" .\n";
     return out;
 }
 
+// Port values for the parameters that have a port; the state's chunk carries them all.
 std::string presetsText(Plugin& plugin, const BundleIdentity& identity) {
     std::string out = prefixes();
     for (int32_t index = 0; index < plugin.numPrograms(); ++index) {
@@ -195,14 +230,18 @@ std::string presetsText(Plugin& plugin, const BundleIdentity& identity) {
         plugin.selectProgram(index);
         const ChunkView chunk = plugin.getChunk();
         out += (index == 0 ? "" : "\n") + iri(presetUri(identity, index)) + "\n";
-        out += "    a pset:Preset ;\n    lv2:appliesTo " + iri(identity.uri) + " ;\n";
+        out += "    a pset:Preset ;\n    lv2:appliesTo " + appliesTo(identity) + " ;\n";
         out += "    rdfs:label " + quoted(program.name) + " ;\n    lv2:port ";
-        for (size_t k = 0; k < program.values.size() && k < plugin.params().size(); ++k)
-            out += (k == 0 ? "" : " , ") + std::string("[\n        lv2:symbol ") +
-                   quoted(plugin.param(static_cast<int32_t>(k)).id) + " ;\n        pset:value " +
-                   number(program.values[k]) + "\n    ]";
-        out += " ;\n    state:state [\n        " + iri(chunkKey(identity.uri)) + " \"" +
-               base64(chunk.data, chunk.size) + "\"^^xsd:base64Binary\n    ] .\n";
+        std::string ports;
+        for (size_t k = 0; k < program.values.size() && k < plugin.params().size(); ++k) {
+            const Parameter& p = plugin.param(static_cast<int32_t>(k));
+            if (!hasControlPort(p)) continue;
+            ports += (ports.empty() ? "" : " , ") + std::string("[\n        lv2:symbol ") +
+                     quoted(p.id) + " ;\n        pset:value " + number(program.values[k]) +
+                     "\n    ]";
+        }
+        out += ports + " ;\n    state:state [\n        " + iri(chunkKey(identity.stateUri)) +
+               " \"" + base64(chunk.data, chunk.size) + "\"^^xsd:base64Binary\n    ] .\n";
     }
     return out;
 }

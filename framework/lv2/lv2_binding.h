@@ -11,10 +11,18 @@ namespace lv2 {
 
 using PluginFactory = Plugin* (*)();
 
-// Constructs the effect through make and binds it; null for a sample rate that is not a positive
+// One plug-in of a binary: the descriptor the host gets, the effect it constructs, and the URI
+// that names its state's one property (editions whose states are interchangeable share it).
+struct Edition {
+    LV2_Descriptor descriptor;  // first: the host's descriptor pointer points at the edition
+    PluginFactory make;
+    const char* stateUri;
+};
+
+// Constructs the edition's effect and binds it; null for a sample rate that is not a positive
 // finite number or when memory runs out. Without the urid:map feature the instance works but
 // keeps no state: simple hosts pass no features at all. Never throws.
-LV2_Handle instantiate(PluginFactory make, const char* uri, double sampleRate,
+LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features) noexcept;
 void connectPort(LV2_Handle handle, uint32_t port, void* data);
 void activate(LV2_Handle handle);
@@ -23,17 +31,10 @@ void deactivate(LV2_Handle handle);
 void cleanup(LV2_Handle handle);
 const void* extensionData(const char* uri);
 
-template <PluginFactory Make>
-LV2_Handle instantiateWith(const LV2_Descriptor* self, double rate, const char*,
-                           const LV2_Feature* const* features) {
-    return instantiate(Make, self->URI, rate, features);
-}
-
-// The descriptor of one plug-in binary: its URI and the effect it constructs.
-template <PluginFactory Make>
-constexpr LV2_Descriptor descriptorFor(const char* uri) {
-    return {uri,     instantiateWith<Make>, connectPort, activate, run, deactivate,
-            cleanup, extensionData};
+constexpr Edition editionOf(const char* uri, PluginFactory make, const char* stateUri) {
+    return {{uri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData},
+            make,
+            stateUri};
 }
 
 }  // namespace lv2

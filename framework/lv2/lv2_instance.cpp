@@ -4,12 +4,12 @@
 
 #include <lv2/atom/atom.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "lv2_binding.h"
-#include "lv2_ports.h"
 
 namespace mpc {
 namespace lv2 {
@@ -23,32 +23,78 @@ const LV2_URID_Map* findUridMap(const LV2_Feature* const* features) {
     return nullptr;
 }
 
-Instance* bind(PluginFactory make, const char* uri, double sampleRate, const LV2_URID_Map* map) {
+Instance* bind(const Edition& edition, double sampleRate, const LV2_URID_Map* map) {
     auto instance = std::make_unique<Instance>();
-    instance->plugin.reset(make());
+    instance->plugin.reset(edition.make());
     Plugin& plugin = *instance->plugin;
     plugin.attachHost(instance.get());
     plugin.setHostSampleRate(sampleRate);
-    instance->inputs.assign(static_cast<size_t>(plugin.numInputs()), nullptr);
-    instance->outputs.assign(static_cast<size_t>(plugin.numOutputs()), nullptr);
-    instance->controls.assign(static_cast<size_t>(plugin.numParams()), nullptr);
-    for (const Parameter& p : plugin.params()) instance->lastSeen.push_back(p.defaultValue);
+    instance->layout = PortLayout(plugin);
+    const auto inputs = static_cast<size_t>(plugin.numInputs());
+    const auto outputs = static_cast<size_t>(plugin.numOutputs());
+    instance->inputs.assign(inputs, nullptr);
+    instance->outputs.assign(outputs, nullptr);
+    for (int32_t parameter : instance->layout.controlParameters())
+        instance->controls.push_back({parameter, nullptr, plugin.param(parameter).defaultValue});
+    instance->bypass.setRate(sampleRate);
+    const size_t slice = Instance::kSliceFrames;
+    instance->wet.assign(outputs * slice, 0.0f);
+    instance->dry.assign(outputs * slice, 0.0f);
+    instance->inputSlices.assign(inputs, nullptr);
+    for (size_t c = 0; c < outputs; ++c) instance->wetSlices.push_back(&instance->wet[c * slice]);
     if (map != nullptr) {
-        instance->chunkKey = map->map(map->handle, chunkKey(uri).c_str());
+        instance->chunkKey = map->map(map->handle, chunkKey(edition.stateUri).c_str());
         instance->chunkType = map->map(map->handle, LV2_ATOM__Chunk);
     }
     return instance.release();
 }
 
+// Where the host's switch stands; NaN leaves it where it was.
+void followSwitch(Instance& self) {
+    if (self.enabled == nullptr) return;
+    const float value = *self.enabled;
+    if (!std::isnan(value)) self.bypass.follow(value > 0.0f);  // a toggle: above 0 is on
+}
+
+// Bypassed or fading: the engine plays on into the instance's buffers, so that switching back on
+// finds it in step with the input, and the output mixes it with the input. The input is copied
+// before the engine runs and before any output is written: the host may hand any output the
+// buffer of any input.
+void runBypassed(Instance& self, int32_t frames) {
+    Plugin& plugin = *self.plugin;
+    const int32_t inputs = plugin.numInputs();
+    const int32_t outputs = plugin.numOutputs();
+    const int32_t slice = Instance::kSliceFrames;
+    for (int32_t done = 0; done < frames; done += slice) {
+        const int32_t n = std::min(slice, frames - done);
+        for (int32_t c = 0; c < inputs; ++c) self.inputSlices[c] = self.inputs[c] + done;
+        for (int32_t c = 0; c < outputs; ++c) {
+            float* copy = &self.dry[static_cast<size_t>(c * slice)];
+            if (c < inputs)
+                std::copy(self.inputSlices[c], self.inputSlices[c] + n, copy);
+            else
+                std::fill(copy, copy + n, 0.0f);  // an output without its own input is silent
+        }
+        plugin.processBlock(self.inputSlices.data(), self.wetSlices.data(), n);
+        float gains[Instance::kSliceFrames];
+        self.bypass.nextGains(gains, n);
+        for (int32_t c = 0; c < outputs; ++c) {
+            if (self.outputs[c] == nullptr) continue;
+            crossfade(&self.dry[static_cast<size_t>(c * slice)], self.wetSlices[c], gains,
+                      self.outputs[c] + done, n);
+        }
+    }
+}
+
 }  // namespace
 
-LV2_Handle instantiate(PluginFactory make, const char* uri, double sampleRate,
+LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char*,
                        const LV2_Feature* const* features) noexcept {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return nullptr;
+    if (descriptor == nullptr || !(sampleRate > 0.0) || !std::isfinite(sampleRate)) return nullptr;
     const LV2_URID_Map* map = findUridMap(features);
     if (map != nullptr && map->map == nullptr) map = nullptr;
     try {
-        return bind(make, uri, sampleRate, map);
+        return bind(*reinterpret_cast<const Edition*>(descriptor), sampleRate, map);
     } catch (...) {
         return nullptr;  // the unique_ptrs have freed what was built
     }
@@ -56,41 +102,42 @@ LV2_Handle instantiate(PluginFactory make, const char* uri, double sampleRate,
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) {
     auto& self = *static_cast<Instance*>(handle);
-    const Plugin& plugin = *self.plugin;
+    const PortLayout& layout = self.layout;
     auto* buffer = static_cast<float*>(data);
-    if (port < audioOutputPort(plugin, 0)) {
+    if (port < layout.audioOutput(0)) {
         self.inputs[port] = buffer;
-    } else if (port < controlPort(plugin, 0)) {
-        self.outputs[port - audioOutputPort(plugin, 0)] = buffer;
-    } else if (port < portCount(plugin)) {
-        self.controls[port - controlPort(plugin, 0)] = buffer;
+    } else if (port < layout.control(0)) {
+        self.outputs[port - layout.audioOutput(0)] = buffer;
+    } else if (port < layout.enabled()) {
+        self.controls[port - layout.control(0)].port = buffer;
+    } else if (port == layout.enabled()) {
+        self.enabled = buffer;
     }
 }
 
 void applyControlChanges(Instance& self) {
-    const size_t count = self.controls.size();
-    for (size_t i = 0; i < count; ++i) {
-        const float* port = self.controls[i];
-        if (port == nullptr) continue;
-        const float value = *port;
-        if (value == self.lastSeen[i]) continue;
-        self.lastSeen[i] = value;
+    if (self.restored.load(std::memory_order_acquire) &&
+        self.restored.exchange(false, std::memory_order_acq_rel)) {
+        for (Instance::Control& control : self.controls)
+            control.lastSeen = self.plugin->plainValue(control.parameter);
+    }
+    for (Instance::Control& control : self.controls) {
+        if (control.port == nullptr) continue;
+        const float value = *control.port;
+        if (value == control.lastSeen) continue;
+        control.lastSeen = value;
         if (std::isnan(value)) continue;
-        self.plugin->setParameterPlain(static_cast<int32_t>(i), value);
+        self.plugin->setParameterPlain(control.parameter, value);
     }
 }
 
-void takeRestoredValues(Instance& self) {
-    const Plugin& plugin = *self.plugin;
-    for (int32_t i = 0; i < plugin.numParams(); ++i)
-        self.lastSeen[static_cast<size_t>(i)] = plugin.plainValue(i);
-}
-
 // The engine starts clean with the values the ports hold now, as it does after a VST 2.x host
-// has set its parameters and switched it on.
+// has set its parameters and switched it on; the switch's position counts without a fade.
 void activate(LV2_Handle handle) {
     auto& self = *static_cast<Instance*>(handle);
     applyControlChanges(self);
+    followSwitch(self);
+    self.bypass.jumpTo(self.bypass.on());
     try {
         self.plugin->resume();
     } catch (...) {
@@ -101,14 +148,18 @@ void activate(LV2_Handle handle) {
 void run(LV2_Handle handle, uint32_t sampleCount) {
     auto& self = *static_cast<Instance*>(handle);
     applyControlChanges(self);
+    followSwitch(self);
     if (sampleCount < 1 || sampleCount > static_cast<uint32_t>(INT32_MAX)) return;
     for (float* input : self.inputs)
         if (input == nullptr) return;  // the engine reads every input
     // The binding's services give the frame its default transport and take no MIDI, as a VST 2.x
     // host without a callback does.
+    const auto frames = static_cast<int32_t>(sampleCount);
     try {
-        self.plugin->processBlock(self.inputs.data(), self.outputs.data(),
-                                  static_cast<int32_t>(sampleCount));
+        if (self.bypass.settledOn())
+            self.plugin->processBlock(self.inputs.data(), self.outputs.data(), frames);
+        else
+            runBypassed(self, frames);
     } catch (...) {
         // The block is lost; the host must never see an exception.
     }

@@ -29,6 +29,9 @@ LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
 // A state without the chunk gives the defaults, so that a host can reset the plug-in with an
 // empty state. A value of another type, or bytes that are not a whole chunk, change nothing: a
 // cut chunk would otherwise apply its first records.
+// Safe beside run() on another thread (state:threadSafeRestore): it writes only the value cells
+// and the reset request, which are atomic, and tells the next run through `restored`; the
+// engine's own state is reset by the audio thread at the next block.
 LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve,
                          LV2_State_Handle state, uint32_t, const LV2_Feature* const*) {
     auto& self = *static_cast<Instance*>(handle);
@@ -46,7 +49,7 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
         if (!chunkIsWhole(data, byteCount)) return LV2_STATE_ERR_UNKNOWN;
         self.plugin->setChunk(data, byteCount);
     }
-    takeRestoredValues(self);
+    self.restored.store(true, std::memory_order_release);
     return LV2_STATE_SUCCESS;
 }
 

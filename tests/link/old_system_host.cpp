@@ -4,9 +4,10 @@
 // compared. It also makes large allocations fail while an instance is created, which sends an
 // exception through the plug-in's unwinder; the plug-in must refuse, not abort. Given the LV2
 // bundle too, it renders the same programs through the LV2 binary, its ports set to the plain
-// values the VST 2.x program holds. (Those values come back through the parameter mapping, so
-// a logarithmic one may differ from the program's in the last bit: the formats' bit identity is
-// the LV2 tests' concern, this host's is that both load and play.)
+// values the VST 2.x program holds: one control port per parameter the host may automate, in
+// parameter order, then the enable switch, on. (Those values come back through the parameter
+// mapping, so a logarithmic one may differ from the program's in the last bit: the formats' bit
+// identity is the LV2 tests' concern, this host's is that both load and play.)
 //   old_system_host PLUGIN [LV2_BUNDLE]        exit status 0 when every check passed
 #include <dlfcn.h>
 #include <gnu/libc-version.h>
@@ -35,6 +36,8 @@ constexpr int32_t kPrograms[] = {0, 4, 7};  // Sub Layer, Classic 3 Oct, Organ S
 constexpr int32_t kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 constexpr int32_t kMaxParams = 64;
 constexpr uint32_t kAudioPorts = 4;  // in_1, in_2, out_1, out_2; the controls follow
+// Whether each parameter has an LV2 control port: those the host may automate do.
+bool hasPort[kMaxParams];
 
 intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;
@@ -110,10 +113,14 @@ Result renderLv2(const LV2_Descriptor* descriptor, const char* bundle, const flo
     descriptor->connect_port(instance, 1, input);
     descriptor->connect_port(instance, 2, left);
     descriptor->connect_port(instance, 3, right);
+    uint32_t port = kAudioPorts;
     for (int32_t i = 0; i < numParams; ++i) {
+        if (!hasPort[i]) continue;
         controls[i] = plainValues[i];
-        descriptor->connect_port(instance, kAudioPorts + static_cast<uint32_t>(i), &controls[i]);
+        descriptor->connect_port(instance, port++, &controls[i]);
     }
+    static float enabled = 1.0f;
+    descriptor->connect_port(instance, port, &enabled);
     if (descriptor->activate != nullptr) descriptor->activate(instance);
     for (int32_t at = 0; at < kFrames; at += kBlock) {
         for (int32_t i = 0; i < kBlock; ++i) input[i] = toneAt(at + i);
@@ -198,6 +205,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         numParams = effect->numParams;
+        for (int32_t i = 0; i < numParams; ++i)
+            hasPort[i] = effect->dispatcher(effect, effCanBeAutomated, i, 0, nullptr, 0.0f) == 1;
         const Result r = render(effect, program, plainValues[done]);
         printf("program %d: peak %.6f power %.8f fingerprint %016llx\n", program, r.peak, r.power,
                static_cast<unsigned long long>(r.hash));

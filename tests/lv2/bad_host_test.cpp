@@ -16,6 +16,8 @@ using twin::Lv2Plugin;
 constexpr double kRate = 44100.0;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+const auto kOut1 = static_cast<uint32_t>(twin::portOf(twin::kUri, "out_1"));
+const auto kOut2 = static_cast<uint32_t>(twin::portOf(twin::kUri, "out_2"));
 
 TEST(Lv2BadHost, UnusableSampleRatesCreateNothing) {
     const double rates[] = {0.0, -44100.0, std::nan(""), std::numeric_limits<double>::infinity(),
@@ -35,8 +37,8 @@ TEST(Lv2BadHost, ZeroFramesDoNothing) {
     Stereo actual(input.frames());
     rely::forEachBlock(input.frames(), {512}, [&](size_t, size_t pos, int32_t frames) {
         float sentinel[2] = {1234.5f, -1234.5f};
-        poked.instance.connect(2, &sentinel[0]);
-        poked.instance.connect(3, &sentinel[1]);
+        poked.instance.connect(kOut1, &sentinel[0]);
+        poked.instance.connect(kOut2, &sentinel[1]);
         poked.instance.run(0);
         EXPECT_EQ(sentinel[0], 1234.5f);
         EXPECT_EQ(sentinel[1], -1234.5f);
@@ -60,13 +62,12 @@ const WildValue kWildValues[] = {
     {Velmorax::kOut, kInf, false, 1.0f},
     {Velmorax::kUp1, -kInf, false, 0.0f},
     {Velmorax::kMode, 7.0f, false, 1.0f},
-    {Velmorax::kFreeze, 0.7f, false, 1.0f},
+    {Velmorax::kDownInterval, 0.7f, false, 0.7f},
     {Velmorax::kDry, kNaN, true, 0.0f},
     {Velmorax::kFilter, kInf, false, 1.0f},
     {Velmorax::kUpInterval, -3.0f, false, 0.0f},
-    // A switch and a choice would read NaN as off and as the first choice.
+    // A choice would read NaN as its first choice.
     {Velmorax::kMode, kNaN, true, 0.0f},
-    {Velmorax::kFreeze, kNaN, true, 0.0f},
 };
 
 TEST(Lv2BadHost, WildControlValuesFollowTheWriteRule) {

@@ -4,6 +4,7 @@
 #include <lv2/atom/atom.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 namespace twin {
@@ -17,18 +18,43 @@ float normalizedOf(int32_t index, float plain) {
     return table().params()[static_cast<size_t>(index)].toNormalized(plain);
 }
 
+bool hasPort(int32_t index) {
+    return portOf(kUri, table().params()[static_cast<size_t>(index)].id) >= 0;
+}
+
 const lhost::Bundle& bundle() {
     static const lhost::Bundle loaded(VELMORAX_LV2_BUNDLE_PATH);
     return loaded;
 }
 
-Lv2Plugin::Lv2Plugin(double sampleRate, bool withUridMap) {
+int32_t portOf(const char* uri, const std::string& symbol) {
+    static const std::map<std::string, uint32_t> stereo = bundle().ports(kUri);
+    static const std::map<std::string, uint32_t> mono = bundle().ports(kMonoUri);
+    const std::map<std::string, uint32_t>& ports = std::string(uri) == kMonoUri ? mono : stereo;
+    const auto found = ports.find(symbol);
+    return found != ports.end() ? static_cast<int32_t>(found->second) : -1;
+}
+
+Lv2Plugin::Lv2Plugin(double sampleRate, bool withUridMap, const char* uri) {
     for (int32_t i = 0; i < Velmorax::kNumParams; ++i)
         controls[i] = table().params()[static_cast<size_t>(i)].defaultValue;
-    const LV2_Descriptor* descriptor = bundle().find(kUri);
+    const LV2_Descriptor* descriptor = bundle().find(uri);
     if (descriptor == nullptr || !instance.open(descriptor, sampleRate, withUridMap)) return;
-    for (uint32_t i = 0; i < Velmorax::kNumParams; ++i)
-        instance.connect(kFirstControlPort + i, &controls[i]);
+    for (int32_t i = 0; i < Velmorax::kNumParams; ++i) {
+        const int32_t port = portOf(uri, table().params()[static_cast<size_t>(i)].id);
+        if (port >= 0) instance.connect(static_cast<uint32_t>(port), &controls[i]);
+    }
+    const int32_t enable = portOf(uri, "enabled");
+    EXPECT_GE(enable, 0) << uri << " has no enable switch";
+    if (enable >= 0) instance.connect(static_cast<uint32_t>(enable), &enabled);
+    for (const char* name : {"1", "2"}) {
+        const int32_t in = portOf(uri, std::string("in_") + name);
+        const int32_t out = portOf(uri, std::string("out_") + name);
+        if (in < 0 || out < 0) break;
+        inputPorts_[channels_] = static_cast<uint32_t>(in);
+        outputPorts_[channels_++] = static_cast<uint32_t>(out);
+    }
+    EXPECT_GE(channels_, 1) << uri << " has no audio ports";
 }
 
 float& Lv2Plugin::control(const std::string& symbol) {
@@ -59,6 +85,7 @@ std::vector<uint8_t> Lv2Plugin::savedChunk() {
     return properties[0].value;
 }
 
+// Both editions keep their state under the stereo edition's key.
 LV2_State_Status Lv2Plugin::restoreChunk(const std::vector<uint8_t>& chunk) {
     const uint32_t key = instance.urids.map((std::string(kUri) + "#chunk").c_str());
     return instance.restore({{key, instance.urids.map(LV2_ATOM__Chunk), 0, chunk}});
@@ -66,18 +93,13 @@ LV2_State_Status Lv2Plugin::restoreChunk(const std::vector<uint8_t>& chunk) {
 
 void Lv2Plugin::processSlice(const Stereo& input, Stereo& output, size_t pos, uint32_t frames,
                              bool inPlace) {
-    float* outL = output.left.data() + pos;
-    float* outR = output.right.data() + pos;
-    const float* inL = input.left.data() + pos;
-    const float* inR = input.right.data() + pos;
-    if (inPlace) {
-        std::copy(inL, inL + frames, outL);
-        std::copy(inR, inR + frames, outR);
+    float* outs[2] = {output.left.data() + pos, output.right.data() + pos};
+    const float* ins[2] = {input.left.data() + pos, input.right.data() + pos};
+    for (int32_t c = 0; c < channels_; ++c) {
+        if (inPlace) std::copy(ins[c], ins[c] + frames, outs[c]);
+        instance.connect(inputPorts_[c], inPlace ? outs[c] : const_cast<float*>(ins[c]));
+        instance.connect(outputPorts_[c], outs[c]);
     }
-    instance.connect(0, inPlace ? outL : const_cast<float*>(inL));
-    instance.connect(1, inPlace ? outR : const_cast<float*>(inR));
-    instance.connect(2, outL);
-    instance.connect(3, outR);
     instance.run(frames);
 }
 

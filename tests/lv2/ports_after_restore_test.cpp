@@ -146,8 +146,8 @@ TEST(Lv2Ports, ControlsAtZeroBeforeTheFirstRunAreTaken) {
 // and the sound goes on as if that run had not happened.
 TEST(Lv2Ports, RunWithAnInputNotConnectedSkipsTheBlock) {
     const Stereo input = rely::musicSignal(4096, kRate, 0.5f, 13);
-    for (uint32_t missing : {0u, 1u}) {
-        SCOPED_TRACE(missing == 0 ? "left input" : "right input");
+    for (const char* missing : {"in_1", "in_2"}) {
+        SCOPED_TRACE(missing);
         Lv2Plugin skipping(kRate), plain(kRate);
         ASSERT_TRUE(skipping.ok() && plain.ok());
         skipping.instance.activate();
@@ -159,9 +159,12 @@ TEST(Lv2Ports, RunWithAnInputNotConnectedSkipsTheBlock) {
 
         std::vector<float> left(512, 0.25f), right(512, -0.5f);
         const std::vector<float> keptLeft = left, keptRight = right;
-        skipping.instance.connect(missing, nullptr);
-        skipping.instance.connect(2, left.data());
-        skipping.instance.connect(3, right.data());
+        skipping.instance.connect(static_cast<uint32_t>(twin::portOf(twin::kUri, missing)),
+                                  nullptr);
+        skipping.instance.connect(static_cast<uint32_t>(twin::portOf(twin::kUri, "out_1")),
+                                  left.data());
+        skipping.instance.connect(static_cast<uint32_t>(twin::portOf(twin::kUri, "out_2")),
+                                  right.data());
         skipping.instance.run(512);
         EXPECT_EQ(std::memcmp(left.data(), keptLeft.data(), left.size() * sizeof(float)), 0);
         EXPECT_EQ(std::memcmp(right.data(), keptRight.data(), right.size() * sizeof(float)), 0);

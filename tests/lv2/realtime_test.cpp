@@ -1,4 +1,5 @@
-// The LV2 run, with control changes between runs, neither allocates nor takes a mutex; and
+// The LV2 run, with control changes between runs and the enable switch moving, neither allocates
+// nor takes a mutex; and
 // instantiation that runs out of memory at any allocation gives the host null, throws nothing and
 // leaks nothing.
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ TEST(Lv2RealTime, RunsNeitherAllocateNorLock) {
         const int32_t frames = sizes[b % std::size(sizes)];
         rely::beginCounting();
         lv2.controls[index] = value;
+        // Bypassed for a while now and then, through the fades both ways.
+        if (b % 50 == 25) lv2.enabled = lv2.enabled > 0.0f ? 0.0f : 1.0f;
         lv2.processSlice(input, output, 0, static_cast<uint32_t>(frames), b % 2 == 0);
         const rely::AllocatorCounts counts = rely::endCounting();
         allocations += counts.allocations;

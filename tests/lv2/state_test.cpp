@@ -19,7 +19,8 @@ constexpr double kRate = 44100.0;
 
 size_t testFrames() { return static_cast<size_t>(rely::scaled(8192)); }
 
-// A setting away from every default, written through each edition's own parameter entry.
+// A setting away from every default, written through each edition's own parameter entry. The
+// unused parameters have no LV2 port: they come only through the state.
 const std::pair<int32_t, float> kSetting[] = {
     {Velmorax::kDry, 70.0f},    {Velmorax::kSub2, 30.0f},    {Velmorax::kFilter, 2222.0f},
     {Velmorax::kDetune, 12.5f}, {Velmorax::kMode, 1.0f},     {Velmorax::kOut, -3.0f},
@@ -32,6 +33,7 @@ TEST(Lv2State, SavesTheVstChunkOfTheSameSetting) {
     Lv2Plugin lv2(kRate);
     ASSERT_TRUE(lv2.ok());
     for (const auto& [index, plain] : kSetting) {
+        if (!twin::hasPort(index)) continue;
         vst->setParameter(index, twin::normalizedOf(index, plain));
         lv2.controls[index] = plain;
     }
@@ -41,7 +43,8 @@ TEST(Lv2State, SavesTheVstChunkOfTheSameSetting) {
     EXPECT_EQ(lv2.savedChunk(), expected);
 }
 
-// A sound saved by a VST 2.x host restores in an LV2 host, and back, and both play it alike.
+// A sound saved by a VST 2.x host, the unused parameters' values too, restores in an LV2 host,
+// and back, and both play it alike.
 TEST(Lv2State, RecallsExactlyAcrossFormats) {
     auto source = rely::openInstance();
     ASSERT_TRUE(source);

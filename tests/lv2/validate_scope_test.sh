@@ -4,15 +4,16 @@
 #     lv2info (a host library that reads every manifest would complain about them);
 #   - a fault in our bundle's Turtle still fails the validation, which names it; a term of an
 #     exempt vocabulary alone does not.
-#   validate_scope_test.sh LV2_DIR BUNDLE URI RENDER_TOOL WORK_DIR     (as for check_clients.sh)
+#   validate_scope_test.sh LV2_DIR BUNDLE URI MONO_URI RENDER_TOOL WORK_DIR  (as for check_clients.sh)
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 lv2_dir=$(cd "$1" && pwd)
 bundle=$2
 uri=$3
-render=$4
-work=$5
+mono_uri=$4
+render=$5
+work=$6
 failures=0
 
 fail() {
@@ -40,7 +41,7 @@ cat >"$work/system/foreign-terms.lv2/manifest.ttl" <<'EOF'
 EOF
 printf '<urn:example:foreign-syntax> a lv2:Plugin\n' >"$work/system/foreign-syntax.lv2/manifest.ttl"
 for check in validate lv2info; do
-    out=$(sh "$here/check_clients.sh" "$check" "$lv2_dir" "$bundle" "$uri" "$render" \
+    out=$(sh "$here/check_clients.sh" "$check" "$lv2_dir" "$bundle" "$uri" "$mono_uri" "$render" \
         "$work/foreign-$check" "$work/system" 2>&1) ||
         fail "$check with broken foreign bundles: $out"
 done
@@ -56,7 +57,7 @@ ours() {
         "$lv2_dir/$bundle/manifest.ttl" >"$copy/$bundle/manifest.ttl"
     grep -qxF "$line" "$copy/$bundle/manifest.ttl" || { fail "$name: no <$uri> in manifest.ttl"; return; }
     status=0
-    out=$(sh "$here/check_clients.sh" validate "$copy" "$bundle" "$uri" "$render" "$copy/work" 2>&1) ||
+    out=$(sh "$here/check_clients.sh" validate "$copy" "$bundle" "$uri" "$mono_uri" "$render" "$copy/work" 2>&1) ||
         status=$?
     if [ "$expected" = pass ]; then
         [ "$status" -eq 0 ] || fail "$name: $out"

@@ -8,7 +8,23 @@ namespace lhost {
 
 namespace {
 
-// The file the manifest names with lv2:binary <...>; our bundles name exactly one.
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text between the first `open` at or after `from` and the next `close`, or empty.
+std::string between(const std::string& text, size_t from, const std::string& open, char close) {
+    const size_t start = text.find(open, from);
+    const size_t end = start == std::string::npos ? start : text.find(close, start + open.size());
+    if (end == std::string::npos) return std::string();
+    return text.substr(start + open.size(), end - start - open.size());
+}
+
+// The file the manifest names with lv2:binary <...>; our bundles name exactly one, for every
+// plug-in in them.
 std::string binaryOf(const std::string& bundleDir, std::string& error) {
     std::ifstream in(bundleDir + "/manifest.ttl");
     if (!in) {
@@ -77,7 +93,7 @@ const char* UridMap::unmap(LV2_URID urid) const {
 }
 
 Bundle::Bundle(const std::string& bundleDir)
-    : binaryPath_(binaryOf(bundleDir, error_)), object_(binaryPath_) {
+    : dir_(bundleDir), binaryPath_(binaryOf(bundleDir, error_)), object_(binaryPath_) {
     if (binaryPath_.empty()) return;
     if (!object_.loaded()) {
         error_ = object_.error();
@@ -98,6 +114,25 @@ const LV2_Descriptor* Bundle::find(const char* uri) const {
         if (descriptor == nullptr) return nullptr;
         if (std::strcmp(descriptor->URI, uri) == 0) return descriptor;
     }
+}
+
+std::map<std::string, uint32_t> Bundle::ports(const char* uri) const {
+    std::map<std::string, uint32_t> found;
+    const std::string subject = "<" + std::string(uri) + ">\n";
+    const std::string manifest = readText(dir_ + "/manifest.ttl");
+    const size_t entry = manifest.find(subject);
+    if (entry == std::string::npos) return found;
+    const std::string description =
+        readText(dir_ + "/" + between(manifest, entry, "rdfs:seeAlso <", '>'));
+    // The plug-in's statements run from its subject to the first blank line.
+    const size_t start = description.find(subject);
+    if (start == std::string::npos) return found;
+    const std::string text = description.substr(start, description.find("\n\n", start) - start);
+    const std::string key = "lv2:index ";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        found[between(text, at, "lv2:symbol \"", '"')] =
+            static_cast<uint32_t>(std::stoul(text.substr(at + key.size())));
+    return found;
 }
 
 Instance::~Instance() { close(); }

@@ -8,6 +8,7 @@
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,15 @@ public:
     const std::string& binaryPath() const { return binaryPath_; }
     // The descriptor with this URI, or null.
     const LV2_Descriptor* find(const char* uri) const;
+    // The plug-in's ports, index by symbol, so that our hosts find ports by symbol as lilv's
+    // do; empty for a URI the bundle does not describe. Read from the description the manifest
+    // names for the plug-in, as our bundle writer lays it out (each port's lv2:index, then its
+    // lv2:symbol).
+    std::map<std::string, uint32_t> ports(const char* uri) const;
 
 private:
     std::string error_;
+    std::string dir_;
     std::string binaryPath_;
     hostlib::SharedObject object_;
     LV2_Descriptor_Function entry_ = nullptr;
