@@ -35,14 +35,14 @@ fail() {
 # LV2's own bundles as Debian's lv2-dev installs them (the core, the extensions, the schemas):
 # they define the vocabularies and the plug-in classes. Other plug-ins' bundles beside them are
 # theirs to get right, so the clients and the validator see only these and ours.
-spec=$work/lv2-spec
-rm -rf "$spec"
-mkdir -p "$spec"
+lv2_own=$work/lv2-own
+rm -rf "$lv2_own"
+mkdir -p "$lv2_own"
 for name in $(dpkg -L lv2-dev | sed -n 's|^/usr/lib/lv2/\([^/]*\.lv2\)$|\1|p'); do
-    ln -s "$system_lv2/$name" "$spec/$name"
+    ln -s "$system_lv2/$name" "$lv2_own/$name"
 done
-[ -e "$spec/core.lv2/manifest.ttl" ] || fail "no LV2 core bundle in $system_lv2 (lv2-dev)"
-export LV2_PATH="$lv2_dir:$spec"
+[ -e "$lv2_own/core.lv2/manifest.ttl" ] || fail "no LV2 core bundle in $system_lv2 (lv2-dev)"
+export LV2_PATH="$lv2_dir:$lv2_own"
 
 # Vocabularies that hosts read but Debian ships no schema for: the validator can only call their
 # terms undefined, so a finding that names one is not held against the bundle.
@@ -52,7 +52,7 @@ exempt_vocabularies="http://moddevices.com/ns/mod#"
 # a line (it breaks some over two), without its summary.
 findings() {
     # shellcheck disable=SC2046 # one word per file
-    sord_validate -l $(find -L "$spec" -name '*.ttl' | LC_ALL=C sort) "$@" 2>&1 |
+    sord_validate -l $(find -L "$lv2_own" -name '*.ttl' | LC_ALL=C sort) "$@" 2>&1 |
         awk '/^\t/ { line = line $0; next } line != "" { print line } { line = $0 }
              END { if (line != "") print line }' |
         grep -v -e '^Found [0-9]* errors among' -e '^Skipping file' || true
@@ -61,8 +61,8 @@ findings() {
 case "$check" in
 validate)
     # Ours are the findings that our files add, less those about exempt vocabularies.
-    findings >"$work/spec-findings.txt"
-    findings "$bundle"/*.ttl | grep -vxF -f "$work/spec-findings.txt" >"$work/findings.txt" || true
+    findings >"$work/lv2-own-findings.txt"
+    findings "$bundle"/*.ttl | grep -vxF -f "$work/lv2-own-findings.txt" >"$work/findings.txt" || true
     for vocabulary in $exempt_vocabularies; do
         grep -vF "$vocabulary" "$work/findings.txt" >"$work/judged.txt" || true
         mv "$work/judged.txt" "$work/findings.txt"
