@@ -21,6 +21,12 @@ constexpr uint32_t kBlock = 256;
 constexpr size_t kInputBlocks = 64;
 // The last blocks the audio thread keeps: the reset the last restore asks for is taken among them.
 constexpr size_t kKeptBlocks = 32;
+// The most blocks the audio thread runs beside the last restore before it waits for the restore
+// to end. On a loaded machine the restoring thread may get no processor for thousands of blocks;
+// without this bound the block that took the last reset could fall out of the kept ones.
+constexpr long kBesideLast = 16;
+static_assert(kBesideLast + 4 + 1 < static_cast<long>(kKeptBlocks),
+              "the blocks beside the last restore, the four after it and the one in progress");
 constexpr int32_t kLast = 5;  // Big Lead: the program restored last, whose values the ports show
 
 struct KeptBlock {
@@ -43,14 +49,19 @@ TEST(Lv2Threads, RestoresBesideRunsEndOnTheRestoredProgram) {
     lv2.instance.activate();
 
     std::atomic<bool> restoring{true};
+    std::atomic<bool> lastBegun{false};
     std::atomic<long> blocksRun{0};
     std::vector<KeptBlock> kept(kKeptBlocks,
                                 {0, std::vector<float>(kBlock), std::vector<float>(kBlock)});
     long total = 0;
     std::thread audio([&] {
         Stereo out(input.frames());
-        long after = 0;  // blocks since the restores ended
+        long after = 0;   // blocks since the restores ended
+        long beside = 0;  // blocks since the last restore began
         for (long b = 0; after < 4; ++b) {
+            while (beside >= kBesideLast && restoring.load(std::memory_order_acquire))
+                std::this_thread::yield();
+            if (lastBegun.load(std::memory_order_acquire)) ++beside;
             if (!restoring.load(std::memory_order_acquire)) ++after;
             const size_t slot = static_cast<size_t>(b) % kInputBlocks;
             lv2.processSlice(input, out, slot * kBlock, kBlock, false);
@@ -70,8 +81,10 @@ TEST(Lv2Threads, RestoresBesideRunsEndOnTheRestoredProgram) {
         const bool last = r + 1 == restores;
         const size_t which =
             last ? chunks.size() - 1 : static_cast<size_t>(r) % (chunks.size() - 1);
+        if (last) lastBegun.store(true, std::memory_order_release);
         statuses.push_back(r % 7 == 3 && !last ? lv2.instance.restore({})
                                                : lv2.restoreChunk(chunks[which]));
+        if (last) break;
         // A block at least between two restores, so each one meets a run.
         const long seen = blocksRun.load(std::memory_order_acquire);
         while (blocksRun.load(std::memory_order_acquire) == seen) std::this_thread::yield();
